@@ -1,0 +1,12 @@
+// windows.h - the Win32-style API of the platform layer, in one include.
+#pragma once
+
+#include "windef.h"
+#include "winnls.h"
+#include "mbstring.h"
+#include "wintime.h"
+#include "winfile.h"
+#include "winres.h"
+#include "wingdi.h"
+#include "winuser.h"
+#include "winctrl.h"
