@@ -9,4 +9,5 @@
 #include "winres.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "windlg.h"
 #include "winctrl.h"
