@@ -80,3 +80,49 @@ VT_API const VT_RESOURCES* VtGetResources(HINSTANCE hInstance);
 // The instance handle of the shared object (or program) that contains the
 // given address: how a module names itself without a DllMain argument.
 VT_API HINSTANCE VtInstanceFromAddress(const void* pAddress);
+
+// Registers a module's resource table for its own instance while the module
+// is loaded: put VT_REGISTER_RESOURCES(g_myResources) in one source file of
+// the module, at namespace scope, after the VT_RESOURCES object. The table is
+// registered by a static initialiser (the instance is found from the table's
+// own address) and unregistered when the module unloads, unless another table
+// has been registered for the instance meanwhile.
+#define VT_REGISTER_RESOURCES(table)                                                       \
+    namespace {                                                                            \
+    struct VtResourceRegistration_ {                                                       \
+        VtResourceRegistration_() { VtRegisterResources(VtInstanceFromAddress(&(table)), &(table)); } \
+        ~VtResourceRegistration_() {                                                       \
+            HINSTANCE hInst = VtInstanceFromAddress(&(table));                             \
+            if (VtGetResources(hInst) == &(table)) VtUnregisterResources(hInst);           \
+        }                                                                                  \
+    } g_vtResourceRegistration_;                                                           \
+    }
+
+// --- Win32 resource calls over the registered tables ---
+//
+// Names are integer ids (MAKEINTRESOURCE, or a string "#123"); the types are
+// RT_DIALOG, RT_BITMAP and RT_STRING. An RT_STRING resource is one string,
+// named by the string's own id (not by a block of sixteen as in Win32).
+// LockResource gives, by type: a const VT_DLGTEMPLATE*, the bytes of the BMP
+// file, or the zero-terminated code page 950 text. SizeofResource gives
+// sizeof(VT_DLGTEMPLATE), the BMP file's size, or the text's length in bytes.
+// A null module handle means the program. The data is constant and belongs
+// to the module: FreeResource does nothing and LockResource needs no unlock.
+VT_API HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+VT_API HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+VT_API HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
+VT_API LPVOID LockResource(HGLOBAL hResData);
+VT_API DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
+VT_API BOOL FreeResource(HGLOBAL hResData);
+
+// Copies string nID of the module into lpBuffer: at most nBufferMax-1 bytes,
+// never half a double-byte character, then the terminator. Returns the bytes
+// copied; 0 with an empty buffer when the string does not exist.
+VT_API int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int nBufferMax);
+VT_API int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int nBufferMax);
+
+// Direct lookups: the registered text of a string (null when absent), a
+// dialog template, a bitmap (null when absent).
+VT_API const char* VtFindString(HINSTANCE hInstance, UINT nID);
+VT_API const VT_DLGTEMPLATE* VtFindDialogTemplate(HINSTANCE hInstance, UINT nID);
+VT_API const VT_BITMAPRES* VtFindBitmap(HINSTANCE hInstance, UINT nID);

@@ -1,0 +1,200 @@
+// Reading a history day file of 100,000 records: through CXmlDoc and the
+// attribute readers, the way the history reader reads it, against pugixml's
+// bare parse and select of the same bytes. Both run in the same program, so
+// the ratio of their times is measured on one machine in one run.
+//
+//   BM_HistoryRead_CXmlDoc   LoadXml, "/Result/Data", "TaskRecord", get_item
+//                            and the 20 attributes the reader reads per record
+//   BM_HistoryRead_Pugixml   read the file, parse, select the same nodes and
+//                            look up the same 20 attributes
+//   BM_HistoryLoad_*         the same two without the attribute reads
+//
+// The program needs the module's plugin/ and tasks/ folders on its include
+// path and pugixml linked (bench/CMakeLists.txt). Without them it builds
+// and reports both benchmarks as skipped.
+#include <benchmark/benchmark.h>
+
+#if __has_include("stdafx.h")
+#include "../tasks/XmlDoc.cpp"
+#include <pugixml.hpp>
+#define VT_BENCH_HAVE_XMLDOC 1
+#endif
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+#ifdef VT_BENCH_HAVE_XMLDOC
+
+const int kRecords = 100000;
+
+const char* const kTextNames[] = {"strRuleID", "strTaskID", "strStatus", "strAccount", "strAccTradeID",
+    "strTouchProdID", "strTYPE", "strTouchCond", "strTouchAct", "strOrderProdID", "strOrderCond", "strPursuePrice",
+    "strSeperate", "strRawSettingData", "strRawRuleData"};
+const char* const kIntNames[] = {"nStatus", "nAccType", "nSetTime", "nSendCount", "nHisSaveTime"};
+
+// The history file, written once: the record line of the day files, with
+// code page 950 text where the views show Chinese.
+const std::string& HistoryFile()
+{
+    static std::string path = [] {
+        std::string p = "/tmp/vt_bench_history_" + std::to_string(getpid()) + ".xml";
+        std::string doc = "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20240102-153000'>\n"
+                          "<Data SaveDate='20240102'>\n";
+        char line[2048];
+        for (int i = 0; i < kRecords; ++i) {
+            std::snprintf(line, sizeof line,
+                "<TaskRecord strRuleID='R%06d' strTaskID='T%08d' nStatus='%d' strStatus='%s' strAccount='%s' "
+                "strAccTradeID='98%05d' nAccType='%d' nSetTime='%d' strTouchProdID='%04d' strTYPE='%s' "
+                "strTouchCond='%s' strTouchAct='%s' strOrderProdID='%04d' strOrderCond='%s' strPursuePrice='%d' "
+                "strSeperate='%d/%d' nSendCount='%d' strRawSettingData='%s' strRawRuleData='%s' "
+                "SetTimeFormat='20240102-%02d%02d%02d' nHisSaveTime='%d' HisSaveFormat='20240102-%02d%02d%02d' />\n",
+                i % 1000000, i, (i % 2) ? 8 : 16, "已完成", "台北 9800123 王小明", i % 100000, i % 7,
+                1704160000 + i, 2330 + i % 50, "觸價", "成交價 &gt;= 600.5 且 量 &gt; 1000",
+                "買進 1 張", 2330 + i % 50, "市價 ROD", i % 5, 1 + i % 3, 1 + i % 4, i % 9,
+                "s=1;p=2;q=&apos;A&apos;", "r=1&amp;k=2;t=許功蓋", (i / 3600) % 24, (i / 60) % 60, i % 60,
+                1704164700 + i, (i / 3600) % 24, (i / 60) % 60, i % 60);
+            doc += line;
+        }
+        doc += "</Data>\n</Result>";
+        std::ofstream(p, std::ios::binary).write(doc.data(), static_cast<std::streamsize>(doc.size()));
+        return p;
+    }();
+    return path;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void BM_HistoryRead_Pugixml(benchmark::State& state)
+{
+    const std::string& path = HistoryFile();
+    long long checksum = 0;
+    for (auto _ : state) {
+        std::string bytes = ReadAll(path);
+        pugi::xml_document doc;
+        if (!doc.load_buffer_inplace(&bytes[0], bytes.size())) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        pugi::xml_node data = doc.select_node("/Result/Data").node();
+        pugi::xpath_node_set records = data.select_nodes("TaskRecord");
+        for (const pugi::xpath_node& r : records) {
+            pugi::xml_node n = r.node();
+            for (const char* name : kTextNames)
+                checksum += static_cast<long long>(std::strlen(n.attribute(name).value()));
+            for (const char* name : kIntNames)
+                checksum += n.attribute(name).as_int(0);
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.counters["records"] = kRecords;
+}
+BENCHMARK(BM_HistoryRead_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HistoryRead_CXmlDoc(benchmark::State& state)
+{
+    CoInitialize(NULL);
+    CString strPath(VtUnixPathToWindows(HistoryFile().c_str()).c_str());
+    _bstr_t bstrData("/Result/Data");
+    _bstr_t bstrRecord("TaskRecord");
+    long long checksum = 0;
+    for (auto _ : state) {
+        CXmlDoc xmlDoc;
+        if (!xmlDoc.LoadXml(strPath)) {
+            state.SkipWithError("LoadXml failed");
+            break;
+        }
+        IXMLDOMNode* pData = NULL;
+        xmlDoc.GetRootNode()->selectSingleNode(bstrData, &pData);
+        IXMLDOMNodeList* pList = NULL;
+        pData->selectNodes(bstrRecord, &pList);
+        long nCount = 0;
+        pList->get_length(&nCount);
+        for (long i = 0; i < nCount; ++i) {
+            IXMLDOMNode* pNode = NULL;
+            if (FAILED(pList->get_item(i, &pNode)) || pNode == NULL)
+                continue;
+            for (const char* name : kTextNames) {
+                CString str;
+                GetAttrStringDef(pNode, name, &str, "");
+                checksum += str.GetLength();
+            }
+            for (const char* name : kIntNames) {
+                int n = 0;
+                GetAttrIntDef(pNode, name, &n, 0);
+                checksum += n;
+            }
+            pNode->Release();
+        }
+        pList->Release();
+        pData->Release();
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.counters["records"] = kRecords;
+    CoUninitialize();
+}
+BENCHMARK(BM_HistoryRead_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The loading part alone: the file to the "TaskRecord" node list, no
+// attribute read (where the time of the two above goes).
+void BM_HistoryLoad_Pugixml(benchmark::State& state)
+{
+    const std::string& path = HistoryFile();
+    for (auto _ : state) {
+        std::string bytes = ReadAll(path);
+        pugi::xml_document doc;
+        doc.load_buffer_inplace(&bytes[0], bytes.size());
+        pugi::xpath_node_set records = doc.select_node("/Result/Data").node().select_nodes("TaskRecord");
+        benchmark::DoNotOptimize(records.size());
+    }
+}
+BENCHMARK(BM_HistoryLoad_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HistoryLoad_CXmlDoc(benchmark::State& state)
+{
+    CoInitialize(NULL);
+    CString strPath(VtUnixPathToWindows(HistoryFile().c_str()).c_str());
+    _bstr_t bstrData("/Result/Data");
+    _bstr_t bstrRecord("TaskRecord");
+    for (auto _ : state) {
+        CXmlDoc xmlDoc;
+        xmlDoc.LoadXml(strPath);
+        IXMLDOMNode* pData = NULL;
+        xmlDoc.GetRootNode()->selectSingleNode(bstrData, &pData);
+        IXMLDOMNodeList* pList = NULL;
+        pData->selectNodes(bstrRecord, &pList);
+        long nCount = 0;
+        pList->get_length(&nCount);
+        benchmark::DoNotOptimize(nCount);
+        pList->Release();
+        pData->Release();
+    }
+    CoUninitialize();
+}
+BENCHMARK(BM_HistoryLoad_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#else
+
+void BM_HistoryRead_Skipped(benchmark::State& state)
+{
+    // FIXME: the reader and the baseline are compiled into this program only
+    // when plugin/ and tasks/ are on its include path and pugixml is linked.
+    for (auto _ : state) {
+    }
+    state.SkipWithError("FIXME: bench_xml needs plugin/ and tasks/ on its include path and pugixml linked");
+}
+BENCHMARK(BM_HistoryRead_Skipped);
+
+#endif
+
+}  // namespace

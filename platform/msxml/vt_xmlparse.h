@@ -1,0 +1,60 @@
+// vt_xmlparse.h - turning a document's bytes into a pugixml tree the way the
+// DOM loads them: decoding by the declared encoding, parsing, and the checks
+// of well-formedness that pugixml leaves out. Internal to the DOM (xmldom.cpp).
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+// One parsed document: the decoded UTF-8 text and the tree that points into
+// it. Shared by the document and every node taken from it (intrusive count).
+struct VtXmlTree {
+    std::atomic<long> refs{1};
+    std::string text;  // UTF-8, parsed in place: the tree's strings live here
+    pugi::xml_document doc;
+
+    void AddRef() { ++refs; }
+    void Release()
+    {
+        if (--refs == 0)
+            delete this;
+    }
+};
+
+// Why a load failed. The codes are this platform's own (0xC00CE5xx), one per
+// kind of failure, so callers can tell kinds apart.
+enum VtXmlErrorKind {
+    VTXML_OK = 0,
+    VTXML_CANNOT_READ = 1,        // the file cannot be opened or read
+    VTXML_BAD_ENCODING = 2,       // unknown or unsupported declared encoding
+    VTXML_UNDECODABLE = 3,        // bytes that do not decode in the encoding
+    VTXML_BAD_CHARACTER = 4,      // a character XML does not allow
+    VTXML_SYNTAX = 5,             // pugixml's own syntax errors (tags, attributes, ...)
+    VTXML_MISMATCHED_TAG = 6,     // end tag does not match, or an element is not closed
+    VTXML_NO_ROOT = 7,            // no root element
+    VTXML_SECOND_ROOT = 8,        // a second root element
+    VTXML_TEXT_OUTSIDE_ROOT = 9,  // text before or after the root element
+    VTXML_DUPLICATE_ATTRIBUTE = 10,
+    VTXML_UNDEFINED_ENTITY = 11,
+    VTXML_BAD_CHAR_REF = 12,
+    VTXML_BAD_DECLARATION = 13,   // a malformed or misplaced XML declaration
+    VTXML_BAD_DOCTYPE = 14,       // a misplaced or repeated DOCTYPE
+    VTXML_LT_IN_ATTRIBUTE = 15,
+    VTXML_OUT_OF_MEMORY = 16
+};
+
+struct VtXmlError {
+    VtXmlErrorKind kind = VTXML_OK;
+    std::string reason;  // English text for the parse error object
+    long pos = -1;       // byte position in the decoded text, or -1
+
+    long Code() const { return kind == VTXML_OK ? 0 : static_cast<long>(0xC00CE500u + kind); }
+};
+
+// Parses the bytes of a file (takes over the string's buffer). bytesFromString
+// is true for loadXML text, which is UTF-8 already and whose declared
+// encoding is ignored. On success tree.doc holds the document.
+bool VtXmlParse(std::string&& bytes, bool bytesFromString, VtXmlTree& tree, VtXmlError& err);

@@ -1,0 +1,954 @@
+// xmldom.cpp - the DOM objects over pugixml: documents, nodes, node lists and
+// the parse error object, and the registration of the document classes.
+//
+// Objects and what they hold (see msxml2.h for the rules):
+//   XmlDocument   the document; holds the current VtXmlTree (one reference)
+//   XmlNode       any node but the document; holds one reference to its
+//                 XmlDocument (the COM object) and one to the tree it lives in
+//   XmlNodeList   a selection result; holds the same two references
+//   XmlParseError a copy of the last load's error; holds nothing
+// A tree is freed when the document has moved on to another tree (or is
+// freed) and the last node or list of that tree is released.
+#include <msxml2.h>
+#include <windows.h>
+
+#include "vt_com_internal.h"
+#include "vt_xmlparse.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+class XmlDocument;
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+HRESULT newBstr(const char* utf8, BSTR* out)
+{
+    *out = VtBstrFromUtf8(utf8, std::strlen(utf8));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT newBstrAscii(const char* s, BSTR* out)
+{
+    return newBstr(s, out);
+}
+
+bool toUtf8(BSTR s, std::string& out)
+{
+    try {
+        return VtUtf16ToUtf8(s ? s : u"", SysStringLen(s), out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Whether UTF-8 text equals UTF-16 text (n units).
+bool sameName(const char* a, const char16_t* w, size_t n)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    size_t k = 0;
+    while (*p) {
+        if (k >= n)
+            return false;
+        unsigned c = *p;
+        if (c < 0x80) {
+            if (w[k] != c)
+                return false;
+            ++p;
+            ++k;
+            continue;
+        }
+        uint32_t cp;
+        int more;
+        if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            more = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            more = 2;
+        } else {
+            cp = c & 0x07;
+            more = 3;
+        }
+        ++p;
+        for (int m = 0; m < more; ++m) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (*p++ & 0x3F);
+        }
+        if (cp >= 0x10000) {
+            if (k + 1 >= n)
+                return false;
+            cp -= 0x10000;
+            if (w[k] != 0xD800 + (cp >> 10) || w[k + 1] != 0xDC00 + (cp & 0x3FF))
+                return false;
+            k += 2;
+        } else {
+            if (w[k] != cp)
+                return false;
+            ++k;
+        }
+    }
+    return k == n;
+}
+
+// The text of a node and everything below it, in document order.
+void appendText(pugi::xml_node top, std::string& out)
+{
+    pugi::xml_node n = top.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            out += n.value();
+        pugi::xml_node next = n.first_child();
+        if (!next) {
+            while (n && n != top && !n.next_sibling())
+                n = n.parent();
+            if (!n || n == top)
+                return;
+            next = n.next_sibling();
+        }
+        n = next;
+    }
+}
+
+DOMNodeType typeOf(pugi::xml_node n, pugi::xml_attribute a)
+{
+    if (a)
+        return NODE_ATTRIBUTE;
+    switch (n.type()) {
+    case pugi::node_document: return NODE_DOCUMENT;
+    case pugi::node_element: return NODE_ELEMENT;
+    case pugi::node_pcdata: return NODE_TEXT;
+    case pugi::node_cdata: return NODE_CDATA_SECTION;
+    case pugi::node_comment: return NODE_COMMENT;
+    case pugi::node_pi:
+    case pugi::node_declaration: return NODE_PROCESSING_INSTRUCTION;
+    case pugi::node_doctype: return NODE_DOCUMENT_TYPE;
+    default: return NODE_INVALID;
+    }
+}
+
+// Compiles and runs an XPath expression; false for an invalid expression or
+// one that does not give nodes.
+bool runXPath(pugi::xml_node context, BSTR query, pugi::xpath_node_set& result)
+{
+    std::string q;
+    if (!toUtf8(query, q) || q.empty())
+        return false;
+    try {
+        pugi::xpath_query compiled(q.c_str());
+        if (!compiled || compiled.return_type() != pugi::xpath_type_node_set)
+            return false;
+        result = compiled.evaluate_node_set(context);
+        result.sort();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+HRESULT makeNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn, IXMLDOMNode** out);
+
+// ---------------------------------------------------------------------------
+
+class XmlParseError final : public IXMLDOMParseError {
+public:
+    explicit XmlParseError(const VtXmlError& e) : m_error(e) {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
+            *ppv = static_cast<IXMLDOMParseError*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    STDMETHODIMP get_errorCode(long* code) override
+    {
+        if (code == nullptr)
+            return E_INVALIDARG;
+        *code = m_error.Code();
+        return S_OK;
+    }
+    STDMETHODIMP get_reason(BSTR* reason) override
+    {
+        if (reason == nullptr)
+            return E_INVALIDARG;
+        return newBstr(m_error.reason.c_str(), reason);
+    }
+    STDMETHODIMP get_filepos(long* pos) override
+    {
+        if (pos == nullptr)
+            return E_INVALIDARG;
+        *pos = m_error.pos;
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    VtXmlError m_error;
+};
+
+// ---------------------------------------------------------------------------
+
+class XmlDocument final : public IXMLDOMDocument2 {
+public:
+    XmlDocument() : m_tree(new VtXmlTree) {}
+
+    VtXmlTree* tree() { return m_tree; }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode || riid == IID_IXMLDOMDocument ||
+            riid == IID_IXMLDOMDocument2) {
+            *ppv = static_cast<IXMLDOMDocument2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+
+    // IXMLDOMNode
+    STDMETHODIMP get_nodeName(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_INVALIDARG;
+        return newBstrAscii("#document", name);
+    }
+    STDMETHODIMP get_nodeType(DOMNodeType* type) override
+    {
+        if (type == nullptr)
+            return E_INVALIDARG;
+        *type = NODE_DOCUMENT;
+        return S_OK;
+    }
+    STDMETHODIMP get_nodeValue(VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_INVALIDARG;
+        VariantInit(value);
+        value->vt = VT_NULL;
+        return S_FALSE;
+    }
+    STDMETHODIMP get_text(BSTR* text) override
+    {
+        if (text == nullptr)
+            return E_INVALIDARG;
+        try {
+            std::string s;
+            appendText(m_tree->doc, s);
+            return newBstr(s.c_str(), text);
+        } catch (const std::bad_alloc&) {
+            *text = nullptr;
+            return E_OUTOFMEMORY;
+        }
+    }
+    STDMETHODIMP get_parentNode(IXMLDOMNode** parent) override
+    {
+        if (parent == nullptr)
+            return E_INVALIDARG;
+        *parent = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP get_firstChild(IXMLDOMNode** child) override
+    {
+        return relative(m_tree->doc.first_child(), child);
+    }
+    STDMETHODIMP get_lastChild(IXMLDOMNode** child) override
+    {
+        return relative(m_tree->doc.last_child(), child);
+    }
+    STDMETHODIMP get_previousSibling(IXMLDOMNode** sibling) override
+    {
+        return get_parentNode(sibling);
+    }
+    STDMETHODIMP get_nextSibling(IXMLDOMNode** sibling) override
+    {
+        return get_parentNode(sibling);
+    }
+    STDMETHODIMP get_childNodes(IXMLDOMNodeList** children) override;
+    STDMETHODIMP hasChildNodes(VARIANT_BOOL* has) override
+    {
+        if (has == nullptr)
+            return E_INVALIDARG;
+        *has = m_tree->doc.first_child() ? VARIANT_TRUE : VARIANT_FALSE;
+        return *has ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP get_ownerDocument(IXMLDOMDocument** doc) override
+    {
+        if (doc == nullptr)
+            return E_INVALIDARG;
+        *doc = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP selectNodes(BSTR query, IXMLDOMNodeList** list) override;
+    STDMETHODIMP selectSingleNode(BSTR query, IXMLDOMNode** node) override;
+
+    // IXMLDOMDocument
+    STDMETHODIMP get_documentElement(IXMLDOMElement** root) override
+    {
+        if (root == nullptr)
+            return E_INVALIDARG;
+        *root = nullptr;
+        pugi::xml_node e = m_tree->doc.document_element();
+        if (!e)
+            return S_FALSE;
+        IXMLDOMNode* node = nullptr;
+        HRESULT hr = makeNode(this, m_tree, pugi::xpath_node(e), &node);
+        if (FAILED(hr))
+            return hr;
+        // An element node is its own IXMLDOMElement.
+        *root = static_cast<IXMLDOMElement*>(node);
+        return S_OK;
+    }
+    STDMETHODIMP put_async(VARIANT_BOOL isAsync) override
+    {
+        m_async = isAsync;
+        return S_OK;
+    }
+    STDMETHODIMP get_async(VARIANT_BOOL* isAsync) override
+    {
+        if (isAsync == nullptr)
+            return E_INVALIDARG;
+        *isAsync = m_async;
+        return S_OK;
+    }
+    STDMETHODIMP load(VARIANT source, VARIANT_BOOL* ok) override;
+    STDMETHODIMP loadXML(BSTR xml, VARIANT_BOOL* ok) override;
+    STDMETHODIMP get_parseError(IXMLDOMParseError** error) override
+    {
+        if (error == nullptr)
+            return E_INVALIDARG;
+        *error = new (std::nothrow) XmlParseError(m_lastError);
+        return *error ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // IXMLDOMDocument2
+    STDMETHODIMP setProperty(BSTR name, VARIANT value) override
+    {
+        if (name && sameName("SelectionLanguage", name, SysStringLen(name))) {
+            if (value.vt != VT_BSTR || value.bstrVal == nullptr)
+                return E_FAIL;
+            size_t n = SysStringLen(value.bstrVal);
+            if (sameName("XPath", value.bstrVal, n))
+                m_xslPattern = false;
+            else if (sameName("XSLPattern", value.bstrVal, n))
+                m_xslPattern = true;
+            else
+                return E_FAIL;
+            return S_OK;
+        }
+        return E_FAIL;
+    }
+    STDMETHODIMP getProperty(BSTR name, VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_INVALIDARG;
+        VariantInit(value);
+        if (name && sameName("SelectionLanguage", name, SysStringLen(name))) {
+            BSTR b = nullptr;
+            HRESULT hr = newBstrAscii(m_xslPattern ? "XSLPattern" : "XPath", &b);
+            if (FAILED(hr))
+                return hr;
+            value->vt = VT_BSTR;
+            value->bstrVal = b;
+            return S_OK;
+        }
+        return E_FAIL;
+    }
+
+private:
+    ~XmlDocument() { m_tree->Release(); }
+
+    HRESULT relative(pugi::xml_node n, IXMLDOMNode** out)
+    {
+        if (out == nullptr)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (!n)
+            return S_FALSE;
+        return makeNode(this, m_tree, pugi::xpath_node(n), out);
+    }
+    // Replaces the tree by a parse of the bytes (an empty tree on failure).
+    HRESULT parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok);
+
+    std::atomic<ULONG> m_refs{1};
+    VtXmlTree* m_tree;
+    VtXmlError m_lastError;
+    VARIANT_BOOL m_async = VARIANT_TRUE;
+    bool m_xslPattern = true;  // the selection language of a new document
+};
+
+// ---------------------------------------------------------------------------
+
+class XmlNode final : public IXMLDOMElement {
+public:
+    XmlNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn)
+        : m_owner(owner), m_tree(tree), m_node(xn.node()), m_attr(xn.attribute())
+    {
+        m_owner->AddRef();
+        m_tree->AddRef();
+    }
+
+    bool isElement() const { return !m_attr && m_node.type() == pugi::node_element; }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode ||
+            (riid == IID_IXMLDOMElement && isElement())) {
+            *ppv = static_cast<IXMLDOMElement*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+
+    // IXMLDOMNode
+    STDMETHODIMP get_nodeName(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_INVALIDARG;
+        if (m_attr)
+            return newBstr(m_attr.name(), name);
+        switch (m_node.type()) {
+        case pugi::node_pcdata: return newBstrAscii("#text", name);
+        case pugi::node_cdata: return newBstrAscii("#cdata-section", name);
+        case pugi::node_comment: return newBstrAscii("#comment", name);
+        case pugi::node_doctype: return newBstr(m_node.name(), name);
+        default: return newBstr(m_node.name(), name);
+        }
+    }
+    STDMETHODIMP get_nodeType(DOMNodeType* type) override
+    {
+        if (type == nullptr)
+            return E_INVALIDARG;
+        *type = typeOf(m_node, m_attr);
+        return S_OK;
+    }
+    STDMETHODIMP get_nodeValue(VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_INVALIDARG;
+        VariantInit(value);
+        if (!m_attr && (m_node.type() == pugi::node_element || m_node.type() == pugi::node_doctype)) {
+            value->vt = VT_NULL;
+            return S_FALSE;
+        }
+        BSTR b = nullptr;
+        HRESULT hr = newBstr(m_attr ? m_attr.value() : m_node.value(), &b);
+        if (FAILED(hr))
+            return hr;
+        value->vt = VT_BSTR;
+        value->bstrVal = b;
+        return S_OK;
+    }
+    STDMETHODIMP get_text(BSTR* text) override
+    {
+        if (text == nullptr)
+            return E_INVALIDARG;
+        if (m_attr)
+            return newBstr(m_attr.value(), text);
+        if (m_node.type() != pugi::node_element)
+            return newBstr(m_node.value(), text);
+        try {
+            std::string s;
+            appendText(m_node, s);
+            return newBstr(s.c_str(), text);
+        } catch (const std::bad_alloc&) {
+            *text = nullptr;
+            return E_OUTOFMEMORY;
+        }
+    }
+    STDMETHODIMP get_parentNode(IXMLDOMNode** parent) override
+    {
+        if (parent == nullptr)
+            return E_INVALIDARG;
+        *parent = nullptr;
+        if (m_attr)
+            return S_FALSE;
+        pugi::xml_node p = m_node.parent();
+        if (!p)
+            return S_FALSE;
+        if (p.type() == pugi::node_document) {
+            if (m_owner->tree() != m_tree)
+                return S_FALSE;  // the document has been loaded again since
+            m_owner->AddRef();
+            *parent = static_cast<IXMLDOMDocument2*>(m_owner);
+            return S_OK;
+        }
+        return makeNode(m_owner, m_tree, pugi::xpath_node(p), parent);
+    }
+    STDMETHODIMP get_firstChild(IXMLDOMNode** child) override
+    {
+        return relative(m_attr ? pugi::xml_node() : m_node.first_child(), child);
+    }
+    STDMETHODIMP get_lastChild(IXMLDOMNode** child) override
+    {
+        return relative(m_attr ? pugi::xml_node() : m_node.last_child(), child);
+    }
+    STDMETHODIMP get_previousSibling(IXMLDOMNode** sibling) override
+    {
+        return relative(m_attr ? pugi::xml_node() : m_node.previous_sibling(), sibling);
+    }
+    STDMETHODIMP get_nextSibling(IXMLDOMNode** sibling) override
+    {
+        return relative(m_attr ? pugi::xml_node() : m_node.next_sibling(), sibling);
+    }
+    STDMETHODIMP get_childNodes(IXMLDOMNodeList** children) override;
+    STDMETHODIMP hasChildNodes(VARIANT_BOOL* has) override
+    {
+        if (has == nullptr)
+            return E_INVALIDARG;
+        *has = (!m_attr && m_node.first_child()) ? VARIANT_TRUE : VARIANT_FALSE;
+        return *has ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP get_ownerDocument(IXMLDOMDocument** doc) override
+    {
+        if (doc == nullptr)
+            return E_INVALIDARG;
+        m_owner->AddRef();
+        *doc = m_owner;
+        return S_OK;
+    }
+    STDMETHODIMP selectNodes(BSTR query, IXMLDOMNodeList** list) override;
+    STDMETHODIMP selectSingleNode(BSTR query, IXMLDOMNode** node) override;
+
+    // IXMLDOMElement
+    STDMETHODIMP get_tagName(BSTR* tagName) override
+    {
+        if (tagName == nullptr)
+            return E_INVALIDARG;
+        return newBstr(m_node.name(), tagName);
+    }
+    STDMETHODIMP getAttribute(BSTR name, VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_INVALIDARG;
+        value->vt = VT_NULL;
+        value->llVal = 0;
+        if (!isElement())
+            return S_FALSE;
+        // The name as UTF-8 (names are short: a stack buffer, mostly).
+        const char16_t* w = name ? name : u"";
+        size_t n = SysStringLen(name);
+        char small[64];
+        std::string big;
+        const char* name8 = small;
+        bool ascii = n < sizeof small;
+        for (size_t i = 0; ascii && i < n; ++i) {
+            if (w[i] >= 0x80 || w[i] == 0)
+                ascii = false;
+            else
+                small[i] = static_cast<char>(w[i]);
+        }
+        if (ascii) {
+            small[n] = 0;
+        } else {
+            if (!toUtf8(name, big))
+                return E_OUTOFMEMORY;
+            if (big.find('\0') != std::string::npos)
+                return S_FALSE;  // no attribute name holds a zero character
+            name8 = big.c_str();
+        }
+        // Readers ask for the attributes of a record in the order they were
+        // written: the search starts after the attribute found last.
+        pugi::xml_attribute a = m_node.attribute(name8, m_hint);
+        if (!a)
+            return S_FALSE;
+        const char* v = a.value();
+        BSTR b = VtBstrFromUtf8(v, std::strlen(v));
+        if (b == nullptr)
+            return E_OUTOFMEMORY;
+        value->vt = VT_BSTR;
+        value->bstrVal = b;
+        return S_OK;
+    }
+
+private:
+    ~XmlNode()
+    {
+        m_tree->Release();
+        m_owner->Release();
+    }
+
+    HRESULT relative(pugi::xml_node n, IXMLDOMNode** out)
+    {
+        if (out == nullptr)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (!n)
+            return S_FALSE;
+        return makeNode(m_owner, m_tree, pugi::xpath_node(n), out);
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    XmlDocument* m_owner;
+    VtXmlTree* m_tree;
+    pugi::xml_node m_node;
+    pugi::xml_attribute m_attr;
+    pugi::xml_attribute m_hint;  // where getAttribute's next search starts
+};
+
+// ---------------------------------------------------------------------------
+
+class XmlNodeList final : public IXMLDOMNodeList {
+public:
+    XmlNodeList(XmlDocument* owner, VtXmlTree* tree) : m_owner(owner), m_tree(tree)
+    {
+        m_owner->AddRef();
+        m_tree->AddRef();
+    }
+
+    std::vector<pugi::xpath_node>& items() { return m_items; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
+            *ppv = static_cast<IXMLDOMNodeList*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+
+    STDMETHODIMP get_item(long index, IXMLDOMNode** item) override
+    {
+        if (item == nullptr)
+            return E_INVALIDARG;
+        *item = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= m_items.size())
+            return S_FALSE;
+        return makeNode(m_owner, m_tree, m_items[static_cast<size_t>(index)], item);
+    }
+    STDMETHODIMP get_length(long* length) override
+    {
+        if (length == nullptr)
+            return E_INVALIDARG;
+        *length = static_cast<long>(m_items.size());
+        return S_OK;
+    }
+    STDMETHODIMP nextNode(IXMLDOMNode** item) override
+    {
+        if (item == nullptr)
+            return E_INVALIDARG;
+        *item = nullptr;
+        if (m_next >= m_items.size())
+            return S_FALSE;
+        return makeNode(m_owner, m_tree, m_items[m_next++], item);
+    }
+    STDMETHODIMP reset() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
+
+private:
+    ~XmlNodeList()
+    {
+        m_tree->Release();
+        m_owner->Release();
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    XmlDocument* m_owner;
+    VtXmlTree* m_tree;
+    std::vector<pugi::xpath_node> m_items;
+    size_t m_next = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Shared implementations.
+
+HRESULT makeNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn, IXMLDOMNode** out)
+{
+    *out = nullptr;
+    if (!xn.attribute() && xn.node().type() == pugi::node_document) {
+        // The document node of a selection ("/") is the document itself.
+        if (owner->tree() != tree)
+            return S_FALSE;
+        owner->AddRef();
+        *out = static_cast<IXMLDOMDocument2*>(owner);
+        return S_OK;
+    }
+    XmlNode* n = new (std::nothrow) XmlNode(owner, tree, xn);
+    if (n == nullptr)
+        return E_OUTOFMEMORY;
+    *out = static_cast<IXMLDOMElement*>(n);
+    return S_OK;
+}
+
+HRESULT selectList(XmlDocument* owner, VtXmlTree* tree, pugi::xml_node context, BSTR query, IXMLDOMNodeList** list)
+{
+    if (list == nullptr)
+        return E_INVALIDARG;
+    *list = nullptr;
+    try {
+        pugi::xpath_node_set set;
+        if (!runXPath(context, query, set))
+            return E_FAIL;
+        XmlNodeList* l = new XmlNodeList(owner, tree);
+        try {
+            l->items().assign(set.begin(), set.end());
+        } catch (...) {
+            l->Release();
+            throw;
+        }
+        *list = l;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT selectOne(XmlDocument* owner, VtXmlTree* tree, pugi::xml_node context, BSTR query, IXMLDOMNode** node)
+{
+    if (node == nullptr)
+        return E_INVALIDARG;
+    *node = nullptr;
+    try {
+        pugi::xpath_node_set set;
+        if (!runXPath(context, query, set))
+            return E_FAIL;
+        if (set.empty())
+            return S_FALSE;
+        return makeNode(owner, tree, set.first(), node);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT childList(XmlDocument* owner, VtXmlTree* tree, pugi::xml_node parent, IXMLDOMNodeList** list)
+{
+    if (list == nullptr)
+        return E_INVALIDARG;
+    *list = nullptr;
+    XmlNodeList* l = new (std::nothrow) XmlNodeList(owner, tree);
+    if (l == nullptr)
+        return E_OUTOFMEMORY;
+    try {
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+            l->items().push_back(pugi::xpath_node(c));
+    } catch (const std::bad_alloc&) {
+        l->Release();
+        return E_OUTOFMEMORY;
+    }
+    *list = l;
+    return S_OK;
+}
+
+HRESULT XmlDocument::get_childNodes(IXMLDOMNodeList** children)
+{
+    return childList(this, m_tree, m_tree->doc, children);
+}
+
+HRESULT XmlDocument::selectNodes(BSTR query, IXMLDOMNodeList** list)
+{
+    return selectList(this, m_tree, m_tree->doc, query, list);
+}
+
+HRESULT XmlDocument::selectSingleNode(BSTR query, IXMLDOMNode** node)
+{
+    return selectOne(this, m_tree, m_tree->doc, query, node);
+}
+
+HRESULT XmlNode::get_childNodes(IXMLDOMNodeList** children)
+{
+    return childList(m_owner, m_tree, m_attr ? pugi::xml_node() : m_node, children);
+}
+
+HRESULT XmlNode::selectNodes(BSTR query, IXMLDOMNodeList** list)
+{
+    if (m_attr) {
+        if (list)
+            *list = nullptr;
+        return E_FAIL;  // attributes are not a context for selections here
+    }
+    return selectList(m_owner, m_tree, m_node, query, list);
+}
+
+HRESULT XmlNode::selectSingleNode(BSTR query, IXMLDOMNode** node)
+{
+    if (m_attr) {
+        if (node)
+            *node = nullptr;
+        return E_FAIL;
+    }
+    return selectOne(m_owner, m_tree, m_node, query, node);
+}
+
+// Reads a whole regular file.
+bool readFile(const std::string& path, std::string& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    try {
+        out.clear();
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        for (;;) {
+            if (done == out.size())
+                out.resize(out.size() + 65536);  // the file grew meanwhile
+            ssize_t r = ::read(fd, &out[done], out.size() - done);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                ok = false;
+                break;
+            }
+            if (r == 0)
+                break;
+            done += static_cast<size_t>(r);
+        }
+        out.resize(done);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok)
+{
+    VtXmlTree* fresh = new (std::nothrow) VtXmlTree;
+    if (fresh == nullptr)
+        return E_OUTOFMEMORY;
+    bool parsed = VtXmlParse(std::move(bytes), fromString, *fresh, m_lastError);
+    if (!parsed) {
+        // A failed load leaves the document empty.
+        fresh->doc.reset();
+        fresh->text.clear();
+        fresh->text.shrink_to_fit();
+    }
+    m_tree->Release();
+    m_tree = fresh;
+    *ok = parsed ? VARIANT_TRUE : VARIANT_FALSE;
+    return parsed ? S_OK : S_FALSE;
+}
+
+HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_INVALIDARG;
+    *ok = VARIANT_FALSE;
+    BSTR path = nullptr;
+    if (source.vt == VT_BSTR)
+        path = source.bstrVal;
+    else if (source.vt == (VT_BSTR | VT_BYREF) && source.byref)
+        path = *static_cast<BSTR*>(source.byref);
+    else
+        return E_INVALIDARG;
+
+    std::string bytes;
+    bool readOk = false;
+    try {
+        std::string ansi = VtUtf16ToAnsi(path ? path : u"", static_cast<int>(SysStringLen(path)));
+        // A zero character would cut the name short and name another file.
+        bool usable = !ansi.empty() && ansi.find('\0') == std::string::npos;
+        std::string unixPath = usable ? VtWindowsPathToUnix(ansi.c_str()) : std::string();
+        readOk = !unixPath.empty() && readFile(unixPath, bytes);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (!readOk) {
+        VARIANT_BOOL dummy;
+        parse(std::string(), true, &dummy);  // empties the document
+        m_lastError.kind = VTXML_CANNOT_READ;
+        m_lastError.reason = "The system cannot open or read the file.";
+        m_lastError.pos = -1;
+        return S_FALSE;
+    }
+    return parse(std::move(bytes), false, ok);
+}
+
+HRESULT XmlDocument::loadXML(BSTR xml, VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_INVALIDARG;
+    *ok = VARIANT_FALSE;
+    std::string utf8;
+    if (!toUtf8(xml, utf8))
+        return E_OUTOFMEMORY;
+    return parse(std::move(utf8), true, ok);
+}
+
+HRESULT createDocument(REFIID riid, void** ppv)
+{
+    XmlDocument* doc = new (std::nothrow) XmlDocument;
+    if (doc == nullptr)
+        return E_OUTOFMEMORY;
+    HRESULT hr = doc->QueryInterface(riid, ppv);
+    doc->Release();
+    return hr;
+}
+
+}  // namespace
+
+void VtRegisterDomClasses()
+{
+    VtRegisterComClass(CLSID_DOMDocument30, createDocument);
+    VtRegisterComClass(CLSID_DOMDocument, createDocument);
+}

@@ -1,0 +1,543 @@
+// codepage.cpp - MultiByteToWideChar / WideCharToMultiByte for code page 950
+// (the ANSI and OEM code page of this system) and UTF-8.
+//
+// Index
+//   Cp950Tables      the two lookup tables, built once on first use
+//   Decode950 / Encode950, DecodeUtf8 / EncodeUtf8   the four converters
+//   MultiByteToWideChar / WideCharToMultiByte         the Win32 contract
+//   VtAnsiToUtf16 ... VtUtf8ToAnsi                    conveniences
+//
+// The 950 tables come from the system's converter (glibc iconv, "CP950",
+// which carries the Windows additions to Big5: the euro sign at A3E1, the
+// box drawing characters F9F9..F9FE, and the Windows choices for A145, A1C3,
+// A1C5, A1E3, A244 ...). On top of it come the parts of the Windows code
+// page that iconv leaves out:
+//   - 0x80 is U+0080 and 0xFF is U+F8F8 (single bytes);
+//   - the user-defined areas map linearly onto the private use area, in
+//     byte order (lead, then trail 40..7E, A1..FE):
+//       FA40..FEFE -> U+E000..U+E310, 8E40..A0FE -> U+E311..U+EEB7,
+//       8140..8DFE -> U+EEB8..U+F6B0, C6A1..C8FE -> U+F6B1..U+F848
+//     (iconv already has the last one).
+// Ten characters have two byte forms (A2CC/A451 for U+5341, A2CE/A4CA for
+// U+5345, A2A4/F9F9 ... A27E/F9FA for box drawing); both decode, and the
+// character encodes to the later form (A451, A4CA, F9xx), as Windows does.
+//
+// What does not map, without MB_ERR_INVALID_CHARS / WC_ERR_INVALID_CHARS:
+//   - a lead byte (81..FE) and the byte after it are always taken as one pair
+//     (as the Windows tables do: every lead byte has 256 trail slots), so an
+//     unassigned pair (A3C0) and a lead byte with an invalid trail byte
+//     (A4 30) each become one U+003F '?', the second byte included;
+//   - a lead byte with nothing after it (the end of the input, or a zero
+//     byte, which stays the terminator) becomes U+003F;
+//   - a UTF-16 code unit with no 950 form (a CJK extension character, an
+//     emoji's surrogates, a lone surrogate) becomes the default character:
+//     lpDefaultChar if given, else '?', and *lpUsedDefaultChar is set. Each
+//     code unit is one character here, so an emoji becomes "??". No best-fit
+//     approximations are made (as with WC_NO_BEST_FIT_CHARS).
+// With the ERR flags, the first such sequence fails the call with
+// ERROR_NO_UNICODE_TRANSLATION.
+//
+// UTF-8 follows the Unicode rules: overlong forms, surrogate code points,
+// values above U+10FFFF and truncated sequences are ill-formed and each
+// maximal ill-formed part becomes one U+FFFD; a lone surrogate in UTF-16
+// becomes U+FFFD (EF BF BD). MB_PRECOMPOSED is accepted (and means nothing)
+// for every code page.
+#include "winnls.h"
+
+#include "winfile.h"  // SetLastError
+
+#include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kUnassigned = 0xFFFF;  // never a 950 character
+constexpr uint16_t kNoBytes = 0xFFFF;     // never a 950 byte form (FF is no trail byte)
+
+inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
+
+struct Cp950Tables {
+    char16_t single[256];
+    std::vector<char16_t> pair;    // (lead << 8 | trail) -> UTF-16, kUnassigned if none
+    std::vector<uint16_t> encode;  // UTF-16 -> byte form (< 0x100: one byte), kNoBytes if none
+    bool fromSystem = false;
+
+    Cp950Tables() : pair(65536, kUnassigned), encode(65536, kNoBytes) {
+        for (int b = 0; b < 256; ++b) single[b] = b < 0x80 ? char16_t(b) : kUnassigned;
+        single[0x80] = 0x0080;
+        single[0xFF] = 0xF8F8;
+
+        iconv_t cd = iconv_open("UTF-16LE", "CP950");
+        if (cd != (iconv_t)-1) {
+            fromSystem = true;
+            for (int lead = 0x81; lead <= 0xFE; ++lead) {
+                for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                    if (!IsTrail(static_cast<unsigned char>(trail))) continue;
+                    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    unsigned char out[8];
+                    char* ip = in;
+                    char* op = reinterpret_cast<char*>(out);
+                    size_t il = 2, ol = sizeof out;
+                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || sizeof out - ol != 2) continue;
+                    pair[(lead << 8) | trail] = char16_t(out[0] | (out[1] << 8));
+                }
+            }
+            iconv_close(cd);
+        } else {
+            std::fprintf(stderr,
+                         "FIXME: the system has no CP950 converter (iconv); code page 950 converts ASCII only\n");
+        }
+
+        // User-defined areas onto the private use area.
+        auto eudc = [&](int leadFirst, int leadLast, char16_t first, bool highTrailsOnlyOnFirstLead) {
+            char16_t u = first;
+            for (int lead = leadFirst; lead <= leadLast; ++lead) {
+                for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                    if (!IsTrail(static_cast<unsigned char>(trail))) continue;
+                    if (highTrailsOnlyOnFirstLead && lead == leadFirst && trail < 0xA1) continue;
+                    char16_t& slot = pair[(lead << 8) | trail];
+                    if (slot == kUnassigned) slot = u;
+                    ++u;
+                }
+            }
+        };
+        eudc(0xFA, 0xFE, 0xE000, false);
+        eudc(0x8E, 0xA0, 0xE311, false);
+        eudc(0x81, 0x8D, 0xEEB8, false);
+        eudc(0xC6, 0xC8, 0xF6B1, true);
+
+        // The reverse table; the later byte form wins for the ten duplicates.
+        for (int b = 0; b < 256; ++b)
+            if (single[b] != kUnassigned && !IsLead(static_cast<unsigned char>(b))) encode[single[b]] = uint16_t(b);
+        for (int code = 0x8140; code <= 0xFEFE; ++code)
+            if (pair[code] != kUnassigned) encode[pair[code]] = uint16_t(code);
+    }
+};
+
+const Cp950Tables& Tables() {
+    static const Cp950Tables tables;  // built once; thread-safe initialisation
+    return tables;
+}
+
+// A growing output that only counts when there is no destination. Writing
+// past the capacity marks the conversion as failed for lack of room.
+template <class T>
+struct Sink {
+    static constexpr bool kRaw = false;
+    T* dst;
+    size_t cap;  // 0 with dst == nullptr: counting only
+    size_t n = 0;
+    bool overflow = false;
+    void put(T c) {
+        if (dst) {
+            if (n >= cap) {
+                overflow = true;
+                return;
+            }
+            dst[n] = c;
+        }
+        ++n;
+    }
+};
+
+// An output with room for the worst case (one code unit per input byte when
+// decoding, two bytes per code unit when encoding): no checks per character.
+template <class T>
+struct RawSink {
+    static constexpr bool kRaw = true;
+    T* dst;
+    size_t n = 0;
+    bool overflow = false;
+    void put(T c) { dst[n++] = c; }
+};
+
+// The ASCII run at the start of s[0, avail), widened into out; returns its
+// length. Whole blocks are stored before they are checked, so out may receive
+// up to 15 further units, all within avail.
+inline size_t WidenAsciiPrefix(const unsigned char* s, size_t avail, char16_t* out) {
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (k + 16 <= avail) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
+        int mask = _mm_movemask_epi8(v);
+        if (mask) return k + size_t(__builtin_ctz(unsigned(mask)));
+        k += 16;
+    }
+#endif
+    while (k < avail && s[k] < 0x80) {
+        out[k] = s[k];
+        ++k;
+    }
+    return k;
+}
+
+// The ASCII run at the start of s[0, avail), narrowed into out; returns its
+// length. As above, out may receive up to 7 further bytes within avail.
+inline size_t NarrowAsciiPrefix(const char16_t* s, size_t avail, char* out) {
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (k + 8 <= avail) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, v));
+        unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)));
+        if (ascii != 0xFFFF) return k + size_t(__builtin_ctz(~ascii)) / 2;
+        k += 8;
+    }
+#endif
+    while (k < avail && s[k] < 0x80) {
+        out[k] = char(s[k]);
+        ++k;
+    }
+    return k;
+}
+
+// Returns false on invalid input when strict.
+template <class S>
+bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
+    const Cp950Tables& t = Tables();
+    size_t i = 0;
+    while (i < len) {
+        if constexpr (S::kRaw) {
+            size_t run = WidenAsciiPrefix(s + i, len - i, out.dst + out.n);
+            i += run;
+            out.n += run;
+        }
+        // Then a run of non-ASCII characters (or everything, for a checked output).
+        while (i < len) {
+            unsigned char c = s[i];
+            if (c < 0x80) {
+                if constexpr (S::kRaw) break;
+                out.put(char16_t(c));
+                ++i;
+                continue;
+            }
+            if (!IsLead(c)) {
+                out.put(t.single[c]);
+                ++i;
+                continue;
+            }
+            if (i + 1 >= len || s[i + 1] == 0) {
+                if (strict) return false;
+                out.put(u'?');
+                ++i;
+                continue;
+            }
+            char16_t u = t.pair[(c << 8) | s[i + 1]];
+            if (u == kUnassigned) {
+                if (strict) return false;
+                u = u'?';
+            }
+            out.put(u);
+            i += 2;
+        }
+    }
+    return true;
+}
+
+template <class S>
+bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL* usedDefault, S& out) {
+    const Cp950Tables& t = Tables();
+    size_t i = 0;
+    while (i < len) {
+        if constexpr (S::kRaw) {
+            size_t run = NarrowAsciiPrefix(s + i, len - i, out.dst + out.n);
+            i += run;
+            out.n += run;
+        }
+        while (i < len) {
+            char16_t u = s[i];
+            if (u < 0x80) {
+                if constexpr (S::kRaw) break;
+                out.put(char(u));
+                ++i;
+                continue;
+            }
+            ++i;
+            uint16_t b = t.encode[u];
+            if (b == kNoBytes) {
+                if (strict) return false;
+                if (usedDefault) *usedDefault = TRUE;
+                const unsigned char* d = reinterpret_cast<const unsigned char*>(def);
+                out.put(char(d[0]));
+                if (IsLead(d[0]) && d[1]) out.put(char(d[1]));
+                continue;
+            }
+            if (b >= 0x100) out.put(char(b >> 8));
+            out.put(char(b & 0xFF));
+        }
+    }
+    return true;
+}
+
+template <class S>
+void PutUtf16(uint32_t cp, S& out) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.put(char16_t(0xD800 | (cp >> 10)));
+        out.put(char16_t(0xDC00 | (cp & 0x3FF)));
+    } else {
+        out.put(char16_t(cp));
+    }
+}
+
+template <class S>
+bool DecodeUtf8(const unsigned char* s, size_t len, bool strict, S& out) {
+    size_t i = 0;
+    while (i < len) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out.put(char16_t(c));
+            ++i;
+            continue;
+        }
+        int need;
+        uint32_t cp;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            cp = c & 0x07;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            if (strict) return false;
+            out.put(char16_t(0xFFFD));
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        bool ok = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            unsigned char lower = k == 0 ? lo : 0x80, upper = k == 0 ? hi : 0xBF;
+            if (j >= len || s[j] < lower || s[j] > upper) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (s[j] & 0x3F);
+        }
+        if (!ok) {
+            // The maximal ill-formed part (the bytes accepted so far) becomes one U+FFFD.
+            if (strict) return false;
+            out.put(char16_t(0xFFFD));
+            i = j;
+            continue;
+        }
+        PutUtf16(cp, out);
+        i = j;
+    }
+    return true;
+}
+
+template <class S>
+bool EncodeUtf8(const char16_t* s, size_t len, bool strict, S& out) {
+    for (size_t i = 0; i < len; ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && i + 1 < len && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                if (strict) return false;
+                cp = 0xFFFD;
+            }
+        }
+        if (cp < 0x80) {
+            out.put(char(cp));
+        } else if (cp < 0x800) {
+            out.put(char(0xC0 | (cp >> 6)));
+            out.put(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.put(char(0xE0 | (cp >> 12)));
+            out.put(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.put(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.put(char(0xF0 | (cp >> 18)));
+            out.put(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.put(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.put(char(0x80 | (cp & 0x3F)));
+        }
+    }
+    return true;
+}
+
+enum class Cp { k950, kUtf8, kBad };
+
+Cp Resolve(UINT codePage) {
+    switch (codePage) {
+        case CP_ACP:
+        case CP_OEMCP:
+        case CP_THREAD_ACP:
+        case CP_MACCP:
+        case 950:
+            return Cp::k950;
+        case CP_UTF8:
+            return Cp::kUtf8;
+        default:
+            return Cp::kBad;
+    }
+}
+
+int Fail(DWORD err) {
+    SetLastError(err);
+    return 0;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar) {
+    Cp cp = Resolve(CodePage);
+    if (cp == Cp::kBad) return Fail(ERROR_INVALID_PARAMETER);
+    if (dwFlags & ~DWORD(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS))
+        return Fail(ERROR_INVALID_FLAGS);
+    if (lpMultiByteStr == nullptr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+        (cchWideChar > 0 && lpWideCharStr == nullptr) ||
+        (cchWideChar > 0 && static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr)))
+        return Fail(ERROR_INVALID_PARAMETER);
+    size_t len = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
+    bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
+    if (cp == Cp::k950 && static_cast<size_t>(cchWideChar) >= len) {
+        // Room for the worst case: one pass without checks.
+        RawSink<char16_t> out{lpWideCharStr};
+        if (!Decode950(s, len, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return static_cast<int>(out.n);
+    }
+    Sink<char16_t> out{cchWideChar > 0 ? lpWideCharStr : nullptr, static_cast<size_t>(cchWideChar)};
+    bool ok = cp == Cp::k950 ? Decode950(s, len, strict, out) : DecodeUtf8(s, len, strict, out);
+    if (!ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (out.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<int>(out.n);
+}
+
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar) {
+    Cp cp = Resolve(CodePage);
+    if (cp == Cp::kBad) return Fail(ERROR_INVALID_PARAMETER);
+    if (dwFlags & ~DWORD(WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_ERR_INVALID_CHARS | WC_COMPOSITECHECK |
+                         WC_NO_BEST_FIT_CHARS))
+        return Fail(ERROR_INVALID_FLAGS);
+    if (lpWideCharStr == nullptr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+        (cbMultiByte > 0 && lpMultiByteStr == nullptr) ||
+        (cbMultiByte > 0 && static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr)))
+        return Fail(ERROR_INVALID_PARAMETER);
+    // UTF-8 has no default character, as on Windows.
+    if (cp == Cp::kUtf8 && (lpDefaultChar != nullptr || lpUsedDefaultChar != nullptr))
+        return Fail(ERROR_INVALID_PARAMETER);
+    size_t len = cchWideChar;
+    if (cchWideChar == -1) {
+        len = 0;
+        while (lpWideCharStr[len]) ++len;
+        ++len;
+    }
+    bool strict = (dwFlags & WC_ERR_INVALID_CHARS) != 0;
+    if (lpUsedDefaultChar) *lpUsedDefaultChar = FALSE;
+    const char* def = (lpDefaultChar && lpDefaultChar[0]) ? lpDefaultChar : "?";
+    if (cp == Cp::k950 && static_cast<size_t>(cbMultiByte) / 2 >= len) {
+        RawSink<char> out{lpMultiByteStr};
+        if (!Encode950(lpWideCharStr, len, strict, def, lpUsedDefaultChar, out))
+            return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return static_cast<int>(out.n);
+    }
+    Sink<char> out{cbMultiByte > 0 ? lpMultiByteStr : nullptr, static_cast<size_t>(cbMultiByte)};
+    bool ok;
+    if (cp == Cp::k950) {
+        ok = Encode950(lpWideCharStr, len, strict, def, lpUsedDefaultChar, out);
+    } else {
+        ok = EncodeUtf8(lpWideCharStr, len, strict, out);
+    }
+    if (!ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (out.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<int>(out.n);
+}
+
+UINT GetACP() { return 950; }
+UINT GetOEMCP() { return 950; }
+BOOL IsDBCSLeadByte(BYTE TestChar) { return IsLead(TestChar) ? TRUE : FALSE; }
+BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
+    Cp cp = Resolve(CodePage);
+    if (cp == Cp::kBad) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return cp == Cp::k950 && IsLead(TestChar) ? TRUE : FALSE;
+}
+
+// --- Conveniences: each converts into a string sized for the worst case,
+// then trims it to what was written ---
+namespace {
+
+// Decoded code units straight into UTF-8.
+struct Utf8Bridge {
+    static constexpr bool kRaw = false;
+    RawSink<char>& o;
+    void put(char16_t u) { EncodeUtf8(&u, 1, false, o); }
+};
+
+size_t Len8(const char* s, int len) { return s == nullptr ? 0 : len < 0 ? std::strlen(s) : static_cast<size_t>(len); }
+size_t Len16(const char16_t* s, int len) {
+    if (s == nullptr) return 0;
+    if (len >= 0) return static_cast<size_t>(len);
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::u16string VtAnsiToUtf16(const char* s, int len) {
+    size_t n = Len8(s, len);
+    std::u16string r(n, u'\0');  // one byte gives at most one code unit
+    RawSink<char16_t> out{r.data()};
+    Decode950(reinterpret_cast<const unsigned char*>(s), n, false, out);
+    r.resize(out.n);
+    return r;
+}
+
+std::string VtUtf16ToAnsi(const char16_t* s, int len) {
+    size_t n = Len16(s, len);
+    std::string r(n * 2, '\0');
+    RawSink<char> out{r.data()};
+    Encode950(s, n, false, "?", nullptr, out);
+    r.resize(out.n);
+    return r;
+}
+
+std::string VtAnsiToUtf8(const char* s, int len) {
+    size_t n = Len8(s, len);
+    std::string r(n * 3, '\0');  // a 950 byte gives at most 3 UTF-8 bytes (0xFF is U+F8F8)
+    RawSink<char> out{r.data()};
+    // Decode and encode in one pass, without an intermediate UTF-16 string.
+    Utf8Bridge bridge{out};
+    Decode950(reinterpret_cast<const unsigned char*>(s), n, false, bridge);
+    r.resize(out.n);
+    return r;
+}
+
+std::string VtUtf8ToAnsi(const char* s, int len) {
+    size_t n = Len8(s, len);
+    std::u16string wide(n, u'\0');
+    RawSink<char16_t> w{wide.data()};
+    DecodeUtf8(reinterpret_cast<const unsigned char*>(s), n, false, w);
+    return VtUtf16ToAnsi(wide.data(), static_cast<int>(w.n));
+}

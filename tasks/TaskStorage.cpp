@@ -1,0 +1,140 @@
+// TaskStorage.cpp - the user folder, creating missing folders and saving a
+// file whole.
+//
+// A save replaces the file atomically: the text goes to a temporary file in
+// the same folder, is synced and renamed over the old file, so a failed save
+// leaves the user's previous file byte for byte as it was.
+#include "stdafx.h"
+#include "TaskStorage.h"
+#include "TaskViewBase.h"
+#include "VantorTradeView.h"
+
+CString GetUserFolder(const CString* pStrUserID)
+{
+	TCHAR szPath[MAX_PATH] = { 0 };
+	::GetModuleFileName(NULL, szPath, MAX_PATH);
+	CString strFolder = szPath;
+	int nPos = strFolder.ReverseFind('\\');
+	if (nPos >= 0)
+		strFolder = strFolder.Left(nPos);
+
+	CString strUserFolder;
+	strUserFolder.Format("%s\\user\\%s\\%s\\", (LPCTSTR)strFolder, "VTrade",
+	                     pStrUserID != NULL ? (LPCTSTR)*pStrUserID : "");
+	return strUserFolder;
+}
+
+BOOL IsPlainUserID(const CString& strUserID)
+{
+	if (strUserID == "." || strUserID == "..")
+		return FALSE;
+	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
+	while (*p != 0)
+	{
+		if (_ismbblead(*p) && p[1] != 0)
+		{
+			// A double-byte character: its trail byte may be a backslash
+			// (as in 許) without being a separator.
+			p += 2;
+			continue;
+		}
+		if (*p == '\\' || *p == '/' || *p < 0x20 || *p == 0x7F)
+			return FALSE;
+		p++;
+	}
+	return TRUE;
+}
+
+CString GetTraceableUserID(const CString& strUserID)
+{
+	CString strResult;
+	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
+	for (; *p != 0; p++)
+	{
+		if (*p < 0x20 || *p == 0x7F)
+		{
+			CString strCode;
+			strCode.Format("\\x%02X", *p);
+			strResult += strCode;
+		}
+		else
+			strResult += (char)*p;
+	}
+	return strResult;
+}
+
+BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
+{
+	int nStart = 0;
+	for (;;)
+	{
+		int nPos = strPath.Find('\\', nStart);
+		if (nPos < 0)
+			return TRUE;
+
+		// Every level that exists, as a folder or as anything else, is
+		// accepted; the part after the last backslash is never created.
+		CString strFolder = strPath.Left(nPos);
+		if (::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES &&
+		    !::CreateDirectory(strFolder, NULL))
+		{
+			CString strTrace;
+			strTrace.Format("CTaskViewBase::EnsureFolderExist CreateDirectory Folder=[%s]", (LPCTSTR)strFolder);
+			theApp.Trace(strTrace, 0);
+			return FALSE;
+		}
+		nStart = nPos + 1;
+	}
+}
+
+BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
+{
+	if (!m_bSaveEnabled)
+		return FALSE;
+
+	CString strUserID = GetUserID();
+	if (!IsPlainUserID(strUserID))
+	{
+		CString strTrace;
+		strTrace.Format("CTaskViewBase::SaveFile UserID Refused. UserID=[%s]", (LPCTSTR)GetTraceableUserID(strUserID));
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	CString strPath;
+	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), lpszFileName);
+
+	CString strTrace;
+	if (!EnsureFolderExist(strPath))
+	{
+		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	CAtomicFile file;
+	if (!file.Open(strPath))
+	{
+		strTrace.Format("CTaskViewBase::SaveFile file.Open Fail. Path=[%s]", (LPCTSTR)strPath);
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	try
+	{
+		file.Write((LPCTSTR)strText, strText.GetLength());
+		file.Commit();
+	}
+	catch (CException* e)
+	{
+		e->Delete();
+		theApp.Trace("CTaskViewBase::SaveFile Exception.", 0);
+		return FALSE;
+	}
+	catch (...)
+	{
+		theApp.Trace("CTaskViewBase::SaveFile Exception.", 0);
+		return FALSE;
+	}
+	return TRUE;
+}

@@ -1,0 +1,363 @@
+// XmlDoc.cpp - CXmlDoc, the attribute readers and the XML text escaping.
+#include "stdafx.h"
+#include "XmlDoc.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+// A BSTR holding 8-bit text converted through the ANSI code page; raises
+// _com_error when memory runs out.
+BSTR AnsiToBstr(LPCTSTR lpsz)
+{
+	BSTR bstr = VtAnsiToBstr(lpsz);
+	if (bstr == NULL)
+		_com_issue_error(E_OUTOFMEMORY);
+	return bstr;
+}
+
+// The attribute names of the task files, converted once per thread: a reader
+// asks for the same twenty names for every record, so the BSTR of each name
+// is kept (in a small table indexed by a hash of the name) instead of being
+// allocated and freed for every read. The table owns its BSTRs and frees them
+// when the thread ends; callers never free a name they get from it.
+class CAttrNameCache
+{
+public:
+	~CAttrNameCache()
+	{
+		for (Entry& e : m_entries) {
+			free(e.pszName);
+			SysFreeString(e.bstrName);
+		}
+	}
+
+	BSTR Get(LPCTSTR lpszName)
+	{
+		size_t nLen = strlen(lpszName);
+		if (nLen > 64)
+			return NULL;  // long names are not kept
+		unsigned int nHash = 2166136261u;
+		for (size_t i = 0; i < nLen; ++i)
+			nHash = (nHash ^ static_cast<unsigned char>(lpszName[i])) * 16777619u;
+		Entry& e = m_entries[nHash % kSize];
+		if (e.pszName != NULL && strcmp(e.pszName, lpszName) == 0)
+			return e.bstrName;
+		BSTR bstr = VtAnsiToBstr(lpszName);
+		char* psz = static_cast<char*>(malloc(nLen + 1));
+		if (bstr == NULL || psz == NULL) {
+			SysFreeString(bstr);
+			free(psz);
+			_com_issue_error(E_OUTOFMEMORY);
+		}
+		memcpy(psz, lpszName, nLen + 1);
+		free(e.pszName);
+		SysFreeString(e.bstrName);
+		e.pszName = psz;
+		e.bstrName = bstr;
+		return bstr;
+	}
+
+private:
+	struct Entry {
+		char* pszName = NULL;
+		BSTR bstrName = NULL;
+	};
+	static const size_t kSize = 64;
+	Entry m_entries[kSize];
+};
+
+thread_local CAttrNameCache t_attrNames;
+
+// Clears a VARIANT; a failure is raised as _com_error.
+void ClearVariant(VARIANT* pVar)
+{
+	HRESULT hr = VariantClear(pVar);
+	if (FAILED(hr))
+		_com_issue_error(hr);
+}
+
+// Stores a BSTR's text in a CString through the ANSI code page (a null BSTR
+// is the empty string).
+void BstrToString(BSTR bstr, CString* pStr)
+{
+	try {
+		int nLen = static_cast<int>(SysStringLen(bstr));
+		if (nLen == 0) {
+			pStr->Empty();
+			return;
+		}
+		// Short values (nearly all of them) go through a buffer on the stack:
+		// code page 950 needs at most two bytes per UTF-16 unit.
+		char szShort[512];
+		if (nLen <= static_cast<int>(sizeof(szShort)) / 2) {
+			int nBytes = WideCharToMultiByte(CP_ACP, 0, bstr, nLen, szShort, sizeof(szShort), NULL, NULL);
+			*pStr = CString(szShort, nBytes);
+		} else {
+			*pStr = CString(static_cast<LPCWSTR>(bstr), nLen);
+		}
+	} catch (CMemoryException* e) {
+		e->Delete();
+		_com_issue_error(E_OUTOFMEMORY);
+	} catch (const std::bad_alloc&) {
+		_com_issue_error(E_OUTOFMEMORY);
+	}
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CXmlDoc
+
+CXmlDoc::CXmlDoc()
+	: m_pRootElement(NULL)
+{
+}
+
+CXmlDoc::~CXmlDoc()
+{
+	if (m_pRootElement != NULL) {
+		m_pRootElement->Release();
+		m_pRootElement = NULL;
+	}
+}
+
+BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
+{
+	if (lpszFilePath == NULL || *lpszFilePath == '\0')
+		return FALSE;
+
+	if (m_pRootElement != NULL) {
+		m_pRootElement->Release();
+		m_pRootElement = NULL;
+	}
+
+	IXMLDOMDocument2* pDoc = NULL;
+	IXMLDOMElement* pRoot = NULL;
+	try {
+		do {
+			HRESULT hr = CoCreateInstance(CLSID_DOMDocument30, NULL,
+				CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
+				IID_IXMLDOMDocument2, reinterpret_cast<void**>(&pDoc));
+			if (FAILED(hr) || pDoc == NULL)
+				break;
+
+			if (FAILED(pDoc->put_async(VARIANT_FALSE)))
+				break;
+
+			VARIANT varPath;
+			VariantInit(&varPath);
+			V_VT(&varPath) = VT_BSTR;
+			V_BSTR(&varPath) = AnsiToBstr(lpszFilePath);
+			VARIANT_BOOL bLoaded = VARIANT_FALSE;
+			hr = pDoc->load(varPath, &bLoaded);
+			VariantClear(&varPath);
+			if (FAILED(hr) || bLoaded != VARIANT_TRUE)
+				break;
+
+			VARIANT varLanguage;
+			VariantInit(&varLanguage);
+			V_VT(&varLanguage) = VT_BSTR;
+			V_BSTR(&varLanguage) = AnsiToBstr("XPath");
+			BSTR bstrProperty = NULL;
+			try {
+				bstrProperty = AnsiToBstr("SelectionLanguage");
+			} catch (...) {
+				VariantClear(&varLanguage);
+				throw;
+			}
+			hr = pDoc->setProperty(bstrProperty, varLanguage);
+			SysFreeString(bstrProperty);
+			VariantClear(&varLanguage);
+			if (FAILED(hr))
+				break;
+
+			hr = pDoc->get_documentElement(&pRoot);
+			if (FAILED(hr)) {
+				if (pRoot != NULL)
+					pRoot->Release();
+				pRoot = NULL;
+			}
+		} while (false);
+	} catch (...) {
+		// Allocation failures end the load like any failed step.
+		if (pRoot != NULL)
+			pRoot->Release();
+		pRoot = NULL;
+	}
+
+	if (pDoc != NULL)
+		pDoc->Release();
+
+	if (pRoot == NULL)
+		return FALSE;
+	m_pRootElement = pRoot;
+	return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute readers
+
+BOOL GetAttrVariant(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, VARIANT* pVar)
+{
+	if (pNode == NULL || lpszAttrName == NULL || *lpszAttrName == '\0')
+		return FALSE;
+
+	IXMLDOMElement* pElement = NULL;
+	HRESULT hr = pNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&pElement));
+	if (hr == E_NOINTERFACE)
+		return FALSE;
+	if (FAILED(hr))
+		_com_issue_error(hr);
+	if (pElement == NULL)
+		return FALSE;
+
+	BSTR bstrName = NULL;   // held by the name table unless bOwnName
+	bool bOwnName = false;
+	try {
+		bstrName = t_attrNames.Get(lpszAttrName);
+		if (bstrName == NULL) {
+			bstrName = AnsiToBstr(lpszAttrName);
+			bOwnName = true;
+		}
+	} catch (...) {
+		pElement->Release();
+		throw;
+	}
+	hr = pElement->getAttribute(bstrName, pVar);
+	if (bOwnName)
+		SysFreeString(bstrName);
+	pElement->Release();
+
+	return SUCCEEDED(hr) && pVar != NULL && V_VT(pVar) != VT_NULL;
+}
+
+BOOL GetAttrString(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, CString* pStr)
+{
+	VARIANT varValue;
+	VariantInit(&varValue);
+	if (!GetAttrVariant(pNode, lpszAttrName, &varValue)) {
+		ClearVariant(&varValue);
+		return FALSE;
+	}
+
+	if (V_VT(&varValue) == VT_BSTR) {
+		try {
+			if (pStr != NULL)
+				BstrToString(V_BSTR(&varValue), pStr);
+		} catch (...) {
+			VariantClear(&varValue);
+			throw;
+		}
+		ClearVariant(&varValue);
+		return pStr != NULL;
+	}
+
+	VARIANT varText;
+	VariantInit(&varText);
+	HRESULT hr = VariantChangeType(&varText, &varValue, 0, VT_BSTR);
+	if (FAILED(hr)) {
+		VariantClear(&varText);
+		VariantClear(&varValue);
+		_com_issue_error(hr);
+	}
+	try {
+		if (pStr != NULL)
+			BstrToString(V_BSTR(&varText), pStr);
+	} catch (...) {
+		VariantClear(&varText);
+		VariantClear(&varValue);
+		throw;
+	}
+	ClearVariant(&varText);
+	ClearVariant(&varValue);
+	return pStr != NULL;
+}
+
+BOOL GetAttrInt(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, int* pnValue)
+{
+	VARIANT varValue;
+	VariantInit(&varValue);
+	if (!GetAttrVariant(pNode, lpszAttrName, &varValue)) {
+		ClearVariant(&varValue);
+		return FALSE;
+	}
+
+	if (V_VT(&varValue) == VT_I4) {
+		if (pnValue != NULL)
+			*pnValue = V_I4(&varValue);
+		ClearVariant(&varValue);
+		return pnValue != NULL;
+	}
+
+	VARIANT varInt;
+	VariantInit(&varInt);
+	HRESULT hr = VariantChangeType(&varInt, &varValue, 0, VT_I4);
+	if (FAILED(hr)) {
+		VariantClear(&varInt);
+		VariantClear(&varValue);
+		_com_issue_error(hr);
+	}
+	if (pnValue != NULL)
+		*pnValue = V_I4(&varInt);
+	ClearVariant(&varInt);
+	ClearVariant(&varValue);
+	return pnValue != NULL;
+}
+
+void GetAttrStringDef(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, CString* pStr, LPCTSTR lpszDefault)
+{
+	if (!GetAttrString(pNode, lpszAttrName, pStr) && pStr != NULL)
+		*pStr = (lpszDefault != NULL) ? lpszDefault : "";
+}
+
+void GetAttrIntDef(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, int* pnValue, int nDefault)
+{
+	if (!GetAttrInt(pNode, lpszAttrName, pnValue) && pnValue != NULL)
+		*pnValue = nDefault;
+}
+
+// ---------------------------------------------------------------------------
+// Escaping. The five characters are ASCII below 0x40, so they can never be
+// the trail byte of a double-byte character: a byte-wise replacement is safe
+// for code page 950 text.
+
+namespace {
+
+// Replaces every occurrence of one character by a text, in one pass.
+void ReplaceChar(CString& strText, TCHAR ch, LPCTSTR lpszWith)
+{
+	LPCTSTR psz = strText;
+	if (strchr(psz, ch) == NULL)
+		return;
+	std::string strOut;
+	strOut.reserve(static_cast<size_t>(strText.GetLength()) + 16);
+	for (; *psz != '\0'; ++psz) {
+		if (*psz == ch)
+			strOut += lpszWith;
+		else
+			strOut += *psz;
+	}
+	strText = strOut.c_str();
+}
+
+}  // namespace
+
+void EscapeXmlText(CString& strText)
+{
+	ReplaceChar(strText, '&', "&amp;");
+	ReplaceChar(strText, '>', "&gt;");
+	ReplaceChar(strText, '<', "&lt;");
+	ReplaceChar(strText, '"', "&quot;");
+	ReplaceChar(strText, '\'', "&apos;");
+}
+
+CString GetXmlEscaped(const CString& strText)
+{
+	CString strEscaped(strText);
+	EscapeXmlText(strEscaped);
+	return strEscaped;
+}

@@ -1,0 +1,325 @@
+// The module through its real boundary: the test host loads it with dlopen
+// and drives it through the four exports and the view objects' interfaces.
+#include "TestHost.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+	fs::create_directories(path.parent_path());
+	std::ofstream out(path, std::ios::binary);
+	out << text;
+}
+
+const char kTaskFile[] =
+	"<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
+	"<TaskRecord strRuleID='R1' strRawSettingData='S1' strRawRuleData='D1' />\n</Data>\n</Result>";
+
+class SpineTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		::CoInitialize(NULL);
+		char szTemplate[] = "/tmp/vt-spine-XXXXXX";
+		m_dir = ::mkdtemp(szTemplate);
+		// 2026-12-22 10:15:00 in Taipei.
+		::VtSetCurrentTime(1797905700);
+		m_pHostState = AfxGetModuleState();
+		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" }, { 2, "A2", "帳號二", "r3", "r4" } };
+	}
+
+	void TearDown() override
+	{
+		m_host.Unload();
+		::VtUseSystemClock();
+		fs::remove_all(m_dir);
+		::CoUninitialize();
+	}
+
+	fs::path UserFolder(const std::string& strUserID) const { return m_dir / "user" / "VTrade" / strUserID; }
+
+	// The host's state must be current again after every call into the module.
+	void ExpectHostState() const { EXPECT_EQ(AfxGetModuleState(), m_pHostState); }
+
+	CTestHost m_host;
+	fs::path m_dir;
+	AFX_MODULE_STATE* m_pHostState = nullptr;
+};
+
+TEST_F(SpineTest, GetReturnsTheSameObjectAndIgnoresNewArguments)
+{
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	ExpectHostState();
+	ASSERT_EQ(m_host.m_arySinks.size(), 1u);
+	HWND hView = pView->GetViewHwnd();
+	EXPECT_TRUE(::IsWindow(hView));
+	EXPECT_EQ(::GetParent(hView), m_host.GetWindow());
+
+	CTestHost otherHost;
+	ITradeView* pAgain = m_host.GetTradeViewWith(NULL, &otherHost, &otherHost);
+	ExpectHostState();
+	EXPECT_EQ(pAgain, pView);
+	EXPECT_TRUE(otherHost.m_aryCalls.empty());
+	EXPECT_EQ(pView->GetViewHwnd(), hView);
+
+	pView->Release();
+	ExpectHostState();
+}
+
+TEST_F(SpineTest, ReleaseThenGetBuildsANewObjectAndDialog)
+{
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	HWND hFirst = pView->GetViewHwnd();
+	pView->Release();
+	ExpectHostState();
+	EXPECT_FALSE(::IsWindow(hFirst));
+	EXPECT_TRUE(m_host.m_arySinks.empty());
+	EXPECT_EQ(m_host.CountCalls("UnregisterSink"), 1u);
+
+	ITradeView* pNew = m_host.GetTradeView();
+	ASSERT_NE(pNew, nullptr);
+	EXPECT_TRUE(::IsWindow(pNew->GetViewHwnd()));
+	EXPECT_NE(pNew->GetViewHwnd(), hFirst);
+	pNew->Release();
+}
+
+TEST_F(SpineTest, TheTwoGetExportsAreIndependent)
+{
+	ITradeView* pHis = m_host.GetHisTradeView();
+	ITradeView* pCur = m_host.GetTradeView();
+	ASSERT_NE(pHis, nullptr);
+	ASSERT_NE(pCur, nullptr);
+	EXPECT_NE(pHis, pCur);
+	EXPECT_EQ(m_host.GetHisTradeView(), pHis);
+	EXPECT_EQ(m_host.GetTradeView(), pCur);
+	EXPECT_EQ(m_host.m_arySinks.size(), 2u);
+	pCur->Release();
+	EXPECT_EQ(m_host.GetHisTradeView(), pHis);
+	pHis->Release();
+	ExpectHostState();
+}
+
+TEST_F(SpineTest, CheckDataAnswersForAUser)
+{
+	EXPECT_EQ(m_host.CheckData("NOBODY"), 0);
+	EXPECT_FALSE(fs::exists(UserFolder("NOBODY")));
+	ExpectHostState();
+
+	WriteFile(UserFolder("U1") / "TaskRecord.xml", kTaskFile);
+	EXPECT_EQ(m_host.CheckData("U1"), 1);
+	ExpectHostState();
+
+	// Refused user IDs read nothing, even where a file exists.
+	WriteFile(m_dir / "user" / "TaskRecord.xml", kTaskFile);
+	EXPECT_EQ(m_host.CheckData(".."), 0);
+	EXPECT_EQ(m_host.CheckData("U1\\..\\.."), 0);
+	EXPECT_EQ(m_host.CheckData("../U1"), 0);
+	ExpectHostState();
+}
+
+TEST_F(SpineTest, PreTranslateHookPassesWrappableWindowsAndStopsAtDeadOnes)
+{
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	HWND hCombo = ::GetDlgItem(pView->GetViewHwnd(), 1002);
+	ASSERT_NE(hCombo, nullptr);
+
+	// A key for a control of the view reaches the view's filter, which
+	// neutralises Enter so that the dialog manager does nothing with it.
+	MSG msg = { hCombo, WM_KEYDOWN, VK_RETURN, 0, 0, { 0, 0 } };
+	m_host.PreTranslate(&msg);
+	EXPECT_EQ(msg.wParam, 0u);
+	ExpectHostState();
+
+	// A handle that names no live window: 0 at once, the message untouched.
+	HWND hDead = ::CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 10, 10, m_host.GetWindow(), NULL, NULL, NULL);
+	::DestroyWindow(hDead);
+	MSG dead = { hDead, WM_KEYDOWN, VK_RETURN, 0, 0, { 0, 0 } };
+	EXPECT_EQ(m_host.PreTranslate(&dead), FALSE);
+	EXPECT_EQ(dead.wParam, (WPARAM)VK_RETURN);
+	ExpectHostState();
+
+	pView->Release();
+}
+
+TEST_F(SpineTest, TraceGoesToTheLogOfTheFirstLiveViewObject)
+{
+	// Only the history object exists: its services carry the line.
+	ITradeView* pHis = m_host.GetHisTradeView();
+	ASSERT_NE(pHis, nullptr);
+	m_host.m_aryLog.clear();
+	CPtrArray* pNull = nullptr;
+	m_host.m_arySinks.back()->UpdateTaskRecs(6, pNull);
+	ASSERT_EQ(m_host.m_aryLog.size(), 1u);
+	EXPECT_EQ(m_host.m_aryLog[0].first, 3);
+	EXPECT_EQ(m_host.m_aryLog[0].second, "CViewHisTaskRecord::UpdateTaskRecs pAry == NULL");
+
+	// No log: the line is dropped and nothing else changes.
+	m_host.m_bHasLog = false;
+	m_host.m_aryLog.clear();
+	EXPECT_EQ(m_host.m_arySinks.back()->UpdateTaskRecs(6, pNull), 0);
+	EXPECT_TRUE(m_host.m_aryLog.empty());
+	m_host.m_bHasLog = true;
+
+	pHis->Release();
+
+	// No view object at all: a failing CheckData traces nothing.
+	m_host.m_aryLog.clear();
+	EXPECT_EQ(m_host.CheckData("NOBODY"), 0);
+	EXPECT_TRUE(m_host.m_aryLog.empty());
+}
+
+TEST_F(SpineTest, TraceUsesTheCurrentViewObjectEvenWithoutServices)
+{
+	ITradeView* pCur = m_host.GetTradeView(/*bWithServices=*/false);
+	ITradeView* pHis = m_host.GetHisTradeView();
+	ASSERT_NE(pCur, nullptr);
+	ASSERT_NE(pHis, nullptr);
+	m_host.m_aryLog.clear();
+	CPtrArray* pNull = nullptr;
+	m_host.m_arySinks.back()->UpdateTaskRecs(6, pNull);
+	EXPECT_TRUE(m_host.m_aryLog.empty());
+	pHis->Release();
+	pCur->Release();
+}
+
+TEST_F(SpineTest, InterfaceOperationsAnswerOneAndKeepTheHostState)
+{
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	EXPECT_EQ(pView->LoadTaskRecs(nullptr), 1);
+	ExpectHostState();
+	EXPECT_EQ(pView->ReloadAccounts(TRUE), 1);
+	ExpectHostState();
+	CString strID = "X";
+	EXPECT_EQ(pView->SetUserID(&strID), 1);
+	ExpectHostState();
+	pView->Refresh();
+	ExpectHostState();
+	m_host.Pump();
+	ExpectHostState();
+	pView->Release();
+	ExpectHostState();
+}
+
+TEST_F(SpineTest, RegisterSinkThrowingReleasesTheObjectAndRestoresTheHostState)
+{
+	m_host.m_bThrowOnRegisterSink = true;
+	ITradeView* pView = m_host.GetTradeView();
+	EXPECT_EQ(pView, nullptr);
+	ExpectHostState();
+	ASSERT_FALSE(m_host.m_aryLog.empty());
+	EXPECT_EQ(m_host.m_aryLog.back().second, "CTradeViewImpl::CreateView Exception.");
+	EXPECT_EQ(m_host.CountCalls("UnregisterSink"), 1u);
+
+	m_host.m_bThrowOnRegisterSink = false;
+	ITradeView* pAgain = m_host.GetTradeView();
+	ASSERT_NE(pAgain, nullptr);
+	pAgain->Release();
+}
+
+TEST_F(SpineTest, SavesOnlyAfterAReloadThatTriedToReadAndIntoTheUserFolder)
+{
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	m_host.Pump();
+
+	// Initialisation ran a reload with flag 1: saving is on; the first save
+	// makes user, VTrade and the user's folder.
+	std::unique_ptr<CTaskRecord> pTask(NewTestRecord("T1", 0, 1797900000, "A1", 5));
+	m_host.Push(6, { pTask.get() });
+	pView->Release();
+	fs::path file = UserFolder("A123456") / "TaskRecord.xml";
+	ASSERT_TRUE(fs::exists(file));
+	std::string strText = ReadFile(file);
+	EXPECT_NE(strText.find("strRuleID='R-T1'"), std::string::npos);
+
+	// A reload with flag 0 writes once and turns saving off: the next
+	// release writes nothing.
+	pView = m_host.GetTradeView();
+	m_host.Pump();
+	pView->ReloadAccounts(FALSE);
+	fs::remove(file);
+	pView->Release();
+	EXPECT_FALSE(fs::exists(file));
+	ExpectHostState();
+}
+
+TEST_F(SpineTest, SaveUsesTheFallbackUserIDWithoutAUserService)
+{
+	m_host.m_bHasUserService = false;
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	m_host.Pump();
+	CString strID = "FALLBACK";
+	pView->SetUserID(&strID);
+	pView->Release();
+	EXPECT_TRUE(fs::exists(UserFolder("FALLBACK") / "TaskRecord.xml"));
+	EXPECT_EQ(m_host.CountCalls("GetUserID"), 0u);
+}
+
+TEST_F(SpineTest, EmptyUserIDSavesIntoTheVTradeFolder)
+{
+	m_host.m_strUserID = "";
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	m_host.Pump();
+	pView->Release();
+	EXPECT_TRUE(fs::exists(m_dir / "user" / "VTrade" / "TaskRecord.xml"));
+}
+
+TEST_F(SpineTest, RefusedUserIDsWriteNothingAndSayWhy)
+{
+	struct Case { const char* pszID; const char* pszTraced; };
+	const Case aCases[] = {
+		{ "..", ".." },
+		{ ".", "." },
+		{ "a\\b", "a\\b" },
+		{ "../b", "../b" },
+		{ "a\x01z", "a\\x01z" },
+	};
+	for (const Case& c : aCases)
+	{
+		SCOPED_TRACE(c.pszTraced);
+		m_host.m_strUserID = c.pszID;
+		ITradeView* pView = m_host.GetTradeView();
+		ASSERT_NE(pView, nullptr);
+		m_host.Pump();
+		m_host.m_aryLog.clear();
+		pView->Release();
+		bool bFound = false;
+		for (const auto& line : m_host.m_aryLog)
+			bFound |= line.second == std::string("CTaskViewBase::SaveFile UserID Refused. UserID=[") + c.pszTraced + "]";
+		EXPECT_TRUE(bFound);
+	}
+	// Nothing was written anywhere below the program folder but user/VTrade.
+	for (const auto& entry : fs::recursive_directory_iterator(m_dir))
+		EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The spine from inside: the task record, the status rules, the interface
+// positions, the view object without a view, and saving files.
+#include "stdafx.h"
+#include "TaskRecord.h"
+#include "TaskStorage.h"
+#include "TaskViewBase.h"
+#include "TradeViewImpl.h"
+#include "VantorTradeView.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- The task record -------------------------------------------------------
+
+TEST(TaskRecord, DefaultsAndIndependentCopies)
+{
+	::VtSetCurrentTime(1797905700);
+	CTaskRecord record;
+	EXPECT_TRUE(record.strTaskID.IsEmpty());
+	EXPECT_EQ(record.nStatus, 0);
+	EXPECT_EQ(record.nSendCount, 0);
+	EXPECT_EQ(record.nAccType, 99);
+	EXPECT_EQ(record.nSetTime, 1797905700);
+	EXPECT_EQ(record.nHisSaveTime, 1797905700);
+
+	CTaskRecord* pHostRecord = new CTaskRecord;
+	pHostRecord->strTaskID = "T1";
+	pHostRecord->strRawRuleData = "許功蓋";
+	pHostRecord->nStatus = 4;
+	CTaskRecord copy(*pHostRecord);
+	delete pHostRecord;  // the host may free its record right after lending it
+	EXPECT_STREQ((LPCTSTR)copy.strTaskID, "T1");
+	EXPECT_STREQ((LPCTSTR)copy.strRawRuleData, "許功蓋");
+	EXPECT_EQ(copy.nStatus, 4);
+	::VtUseSystemClock();
+}
+
+TEST(TaskRecord, StatusRules)
+{
+	struct Row { int nStatus; bool bStart, bStop, bDelete, bFinished, bCheck, bDel, bStartBtn, bStopBtn; };
+	// Left out of: start / stop / delete; finished; row: check box, 刪, 啟, 停.
+	const Row aRows[] = {
+		{ 0,  false, true,  false, false, true,  true,  true,  false },
+		{ 1,  true,  false, true,  false, true,  false, false, true  },
+		{ 2,  true,  false, false, false, false, false, false, false },
+		{ 4,  true,  false, true,  false, true,  false, false, true  },
+		{ 8,  false, true,  false, true,  false, true,  false, false },
+		{ 16, false, true,  false, true,  false, false, false, false },
+		{ 32, false, false, false, false, true,  true,  true,  false },
+		{ 5,  true,  false, true,  false, true,  false, false, true  },
+		{ 12, true,  false, true,  false, true,  false, false, true  },
+	};
+	for (const Row& r : aRows)
+	{
+		SCOPED_TRACE(r.nStatus);
+		EXPECT_EQ(!!IsLeftOutOf(TASKCMD_START, r.nStatus), r.bStart);
+		EXPECT_EQ(!!IsLeftOutOf(TASKCMD_STOP, r.nStatus), r.bStop);
+		EXPECT_EQ(!!IsLeftOutOf(TASKCMD_DELETE, r.nStatus), r.bDelete);
+		EXPECT_EQ(!!IsTaskFinished(r.nStatus), r.bFinished);
+		TASK_ROW_ACTIONS a = GetTaskRowActions(r.nStatus);
+		EXPECT_EQ(!!a.bCheckBox, r.bCheck);
+		EXPECT_EQ(!!a.bDelete, r.bDel);
+		EXPECT_EQ(!!a.bStart, r.bStartBtn);
+		EXPECT_EQ(!!a.bStop, r.bStopBtn);
+	}
+}
+
+// --- Interface positions ---------------------------------------------------
+
+// The table slot of a virtual member function, read from the pointer to it
+// (on this ABI its first word is 1 + the byte offset in the table).
+template <typename PMF>
+size_t Slot(PMF pmf)
+{
+	struct { uintptr_t ptr; ptrdiff_t adj; } rep;
+	static_assert(sizeof(rep) == sizeof(pmf));
+	memcpy(&rep, &pmf, sizeof(rep));
+	return (rep.ptr - 1) / sizeof(void*);
+}
+
+TEST(HostInterfaces, OperationsStandAtTheirPositions)
+{
+	EXPECT_EQ(Slot(&ITradeView::GetViewHwnd), 0u);
+	EXPECT_EQ(Slot(&ITradeView::Refresh), 1u);
+	EXPECT_EQ(Slot(&ITradeView::LoadTaskRecs), 2u);
+	EXPECT_EQ(Slot(&ITradeView::ReloadAccounts), 3u);
+	EXPECT_EQ(Slot(&ITradeView::SetUserID), 4u);
+	EXPECT_EQ(Slot(&ITradeView::Release), 5u);
+	EXPECT_EQ(Slot(&ITradeViewSink::UpdateTaskRecs), 0u);
+
+	EXPECT_EQ(Slot(&ITradeViewHost::RegisterSink), 0u);
+	EXPECT_EQ(Slot(&ITradeViewHost::UnregisterSink), 1u);
+	EXPECT_EQ(Slot(&ITradeViewHost::StartTasks), 3u);
+	EXPECT_EQ(Slot(&ITradeViewHost::StopTasks), 4u);
+	EXPECT_EQ(Slot(&ITradeViewHost::DeleteTasks), 5u);
+	EXPECT_EQ(Slot(&ITradeViewHost::ApplyTaskRule), 6u);
+	EXPECT_EQ(Slot(&ITradeViewHost::RequestTaskRecs), 7u);
+	EXPECT_EQ(Slot(&ITradeViewHost::PrepareStartTasks), 10u);
+	EXPECT_EQ(Slot(&ITradeViewHost::ConvertRawRuleData), 16u);
+
+	EXPECT_EQ(Slot(&ITradeViewServices::GetUserService), 21u);
+	EXPECT_EQ(Slot(&ITradeViewServices::GetTradeService), 22u);
+
+	EXPECT_EQ(Slot(&IUserService::GetLog), 1u);
+	EXPECT_EQ(Slot(&IUserService::GetUserID), 11u);
+	EXPECT_EQ(Slot(&IUserService::LookupProduct), 16u);
+
+	EXPECT_EQ(Slot(&IHostLog::WriteLog), 0u);
+
+	EXPECT_EQ(Slot(&ITradeService::IsReady), 0u);
+	EXPECT_EQ(Slot(&ITradeService::GetAccounts), 2u);
+	EXPECT_EQ(Slot(&ITradeService::GetColor), 3u);
+	EXPECT_EQ(Slot(&ITradeService::CheckAccountRight), 18u);
+}
+
+// --- A view object without a view -----------------------------------------
+
+TEST(TradeViewImpl, WithoutAViewNothingHappens)
+{
+	CTestHost host;
+	CTradeViewImpl* pImpl = new CTradeViewImpl(&host, &host);
+	theApp.m_pTradeView = pImpl;
+
+	EXPECT_EQ(pImpl->GetViewHwnd(), (HWND)NULL);
+	CString strID = "X";
+	EXPECT_EQ(pImpl->SetUserID(&strID), 0);
+	CPtrArray ary;
+	EXPECT_EQ(pImpl->UpdateTaskRecs(6, &ary), 0);
+	EXPECT_EQ(pImpl->LoadTaskRecs(&ary), 1);
+	EXPECT_EQ(pImpl->ReloadAccounts(TRUE), 1);
+	pImpl->Refresh();
+	pImpl->Release();  // does nothing and does not delete the object
+	EXPECT_EQ(theApp.m_pTradeView, pImpl);
+	EXPECT_TRUE(host.m_aryCalls.empty());
+
+	theApp.m_pTradeView = NULL;
+	delete pImpl;
+}
+
+// --- Storage ---------------------------------------------------------------
+
+// The smallest concrete view: enough to exercise the base's file helpers.
+class CStorageView : public CTaskViewBase
+{
+public:
+	CStorageView() : CTaskViewBase(NULL, NULL, 1) {}
+	void InitReportHeader() override {}
+	void QueryTaskRecs(CPtrArray*) override {}
+	BOOL AddRecord(CTaskRecord*, BOOL, int) override { return TRUE; }
+	void OnItemButtonClick(NMHDR*, LRESULT*) override {}
+	BOOL UpdateTaskRecs(int, CPtrArray*) override { return TRUE; }
+	BOOL DoLoadTaskRecs(CPtrArray*) override { return TRUE; }
+	BOOL LoadTaskFile() override { return TRUE; }
+	BOOL SaveTaskFile() override { return TRUE; }
+};
+
+std::string ReadFile(const fs::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+class StorageTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char szTemplate[] = "/tmp/vt-storage-XXXXXX";
+		m_dir = ::mkdtemp(szTemplate);
+		::VtSetProgramPath((m_dir / "host").c_str());
+		// Trace lines reach the test host's log through a view object that
+		// carries its services.
+		m_pImpl = new CTradeViewImpl(&m_host, &m_host);
+		theApp.m_pTradeView = m_pImpl;
+		m_view.m_bSaveEnabled = TRUE;
+		m_view.m_strUserID = "U1";
+	}
+	void TearDown() override
+	{
+		::VtClearFileFaults();
+		theApp.m_pTradeView = NULL;
+		delete m_pImpl;
+		fs::remove_all(m_dir);
+	}
+	fs::path File(const char* pszUser = "U1") const { return m_dir / "user" / "VTrade" / pszUser / "f.xml"; }
+	std::vector<std::string> Log() const
+	{
+		std::vector<std::string> lines;
+		for (const auto& l : m_host.m_aryLog)
+			lines.push_back(l.second);
+		return lines;
+	}
+
+	fs::path m_dir;
+	CTestHost m_host;
+	CTradeViewImpl* m_pImpl = nullptr;
+	CStorageView m_view;
+};
+
+TEST_F(StorageTest, UserFolderIsBuiltFromTheProgramFolder)
+{
+	CString strID = "A123456";
+	CString strFolder = GetUserFolder(&strID);
+	std::string strExpected = std::string((LPCTSTR)CString(::VtUnixPathToWindows(m_dir.c_str()).c_str())) +
+	                          "\\user\\VTrade\\A123456\\";
+	EXPECT_STREQ((LPCTSTR)strFolder, strExpected.c_str());
+	CString strEmpty;
+	EXPECT_TRUE(GetUserFolder(&strEmpty).Right(8) == "VTrade\\\\");
+}
+
+TEST_F(StorageTest, FirstSaveMakesEveryLevelThenReplacesTheWholeFile)
+{
+	ASSERT_TRUE(m_view.SaveFile("f.xml", "first text, longer"));
+	EXPECT_EQ(ReadFile(File()), "first text, longer");
+	ASSERT_TRUE(m_view.SaveFile("f.xml", "second"));
+	EXPECT_EQ(ReadFile(File()), "second");
+	ASSERT_TRUE(m_view.SaveFile("f.xml", ""));
+	EXPECT_TRUE(fs::exists(File()));
+	EXPECT_EQ(fs::file_size(File()), 0u);
+	EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(StorageTest, EmptyUserIDWritesIntoVTrade)
+{
+	m_view.m_strUserID.Empty();
+	ASSERT_TRUE(m_view.SaveFile("f.xml", "x"));
+	EXPECT_EQ(ReadFile(m_dir / "user" / "VTrade" / "f.xml"), "x");
+}
+
+TEST_F(StorageTest, DisabledSaveWritesNothingAndTracesNothing)
+{
+	m_view.m_bSaveEnabled = FALSE;
+	EXPECT_FALSE(m_view.SaveFile("f.xml", "x"));
+	EXPECT_FALSE(fs::exists(m_dir / "user"));
+	EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(StorageTest, FolderThatCannotBeMadeIsTraced)
+{
+	// "user" exists as a file: the level is accepted, the next one fails.
+	std::ofstream(m_dir / "user") << "x";
+	EXPECT_FALSE(m_view.SaveFile("f.xml", "x"));
+	std::vector<std::string> log = Log();
+	ASSERT_EQ(log.size(), 2u);
+	EXPECT_EQ(log[0].rfind("CTaskViewBase::EnsureFolderExist CreateDirectory Folder=[", 0), 0u);
+	EXPECT_EQ(log[1].rfind("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[", 0), 0u);
+}
+
+TEST_F(StorageTest, InjectedFaultsLeaveTheOldFileAndNoTemporary)
+{
+	ASSERT_TRUE(m_view.SaveFile("f.xml", "old contents"));
+	struct Case { VtFileOp op; const char* pszTrace; };
+	const Case aCases[] = {
+		{ VT_FOP_OPEN, "CTaskViewBase::SaveFile file.Open Fail. Path=[" },
+		{ VT_FOP_WRITE, "CTaskViewBase::SaveFile Exception." },
+		{ VT_FOP_FSYNC, "CTaskViewBase::SaveFile Exception." },
+		{ VT_FOP_CLOSE, "CTaskViewBase::SaveFile Exception." },
+		{ VT_FOP_RENAME, "CTaskViewBase::SaveFile Exception." },
+	};
+	for (const Case& c : aCases)
+	{
+		SCOPED_TRACE(c.op);
+		m_host.m_aryLog.clear();
+		::VtInjectFileFault(c.op, 1, c.op == VT_FOP_WRITE ? ENOSPC : EIO);
+		EXPECT_FALSE(m_view.SaveFile("f.xml", "new contents that must not land"));
+		::VtClearFileFaults();
+		EXPECT_EQ(ReadFile(File()), "old contents");
+		size_t nFiles = 0;
+		for (const auto& entry : fs::directory_iterator(File().parent_path()))
+			nFiles += entry.is_regular_file();
+		EXPECT_EQ(nFiles, 1u);
+		ASSERT_FALSE(Log().empty());
+		EXPECT_EQ(Log().back().rfind(c.pszTrace, 0), 0u);
+	}
+	// The next save succeeds.
+	ASSERT_TRUE(m_view.SaveFile("f.xml", "next"));
+	EXPECT_EQ(ReadFile(File()), "next");
+}
+
+TEST_F(StorageTest, PlainUserIDs)
+{
+	struct Case { const char* pszID; bool bPlain; };
+	const Case aCases[] = {
+		{ "", true }, { "A123456", true }, { "許功蓋", true }, { ".", false }, { "..", false },
+		{ "...", true }, { "a\\b", false }, { "a/b", false }, { "a\tb", false }, { "a\x7f", false },
+	};
+	for (const Case& c : aCases)
+		EXPECT_EQ(!!IsPlainUserID(c.pszID), c.bPlain) << c.pszID;
+}
+
+}  // namespace

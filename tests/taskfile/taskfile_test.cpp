@@ -1,0 +1,3 @@
+#include "TestHost.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) {}

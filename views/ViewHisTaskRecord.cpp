@@ -1,0 +1,718 @@
+// ViewHisTaskRecord.cpp - the history view.
+//
+// Index
+//   construction ............................ CViewHisTaskRecord()
+//   controls, columns, day range ............ InitControls, InitDateRange, GetMonthsBefore, InitReportHeader
+//   query ................................... InitData, PrepareQuery, QueryTaskRecs
+//   in-cell button .......................... OnItemButtonClick
+//   rows (virtual mode) ..................... AddRecords, AddRecord, FindRowIndex, ClearTaskRecs, SetRows
+//   arriving records ........................ UpdateTaskRecs, UpdateOneTaskRec
+//   text services of the virtual record ..... GetCellText, GetRowHeightText, BuildRowHeightText, CountLines
+//   day files ............................... SaveTaskFile, LoadTaskFile, LoadFileData, GetDateList
+//
+// Order of the history: latest record time (nHisSaveTime) first; among equal
+// record times the later set time first, and a new entry goes ahead of older
+// entries with equal record and set times. A record that replaces one with
+// the same task ID keeps that one's place.
+//
+// Ownership: the task list m_aryTaskRec owns the records; m_aryRowTaskRec
+// points into it. The grid owns every virtual record handed to it with
+// SetVirtualMode and frees the previous one; a virtual record that was made
+// but not handed over is deleted here.
+#include "stdafx.h"
+#include "ViewHisTaskRecord.h"
+#include "VirtualHisTaskRecord.h"
+#include "DatRecItems.h"
+#include "TaskStorage.h"
+#include "VantorTradeView.h"
+#include "XmlDoc.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CViewHisTaskRecord, CTaskViewBase)
+
+// index, caption string, width, visible, column property, auto-size
+static const int s_aColumnTable[15][6] =
+{
+	{ 0,  IDS_COL_EMPTY,       20,  0, 0, 1 },
+	{ 1,  IDS_COL_EMPTY,       40,  1, 0, 1 },
+	{ 2,  IDS_COL_STATUS,      120, 0, 0, 1 },
+	{ 3,  IDS_COL_ACCOUNT,     150, 1, 0, 1 },
+	{ 4,  IDS_COL_HISSAVETIME, 120, 1, 0, 1 },
+	{ 5,  IDS_COL_SETTIME,     120, 1, 0, 1 },
+	{ 6,  IDS_COL_TOUCHPROD,   150, 1, 0, 1 },
+	{ 7,  IDS_COL_TYPE,        120, 1, 0, 1 },
+	{ 8,  IDS_COL_TOUCHCOND,   150, 1, 0, 1 },
+	{ 9,  IDS_COL_TOUCHACT,    120, 1, 0, 1 },
+	{ 10, IDS_COL_ORDERPROD,   150, 1, 0, 1 },
+	{ 11, IDS_COL_ORDERCOND,   150, 1, 0, 1 },
+	{ 12, IDS_COL_PURSUEPRICE, 120, 1, 0, 1 },
+	{ 13, IDS_COL_SEPERATE,    120, 1, 0, 1 },
+	{ 14, IDS_COL_SENDCOUNT,   120, 0, 0, 1 },
+};
+
+CViewHisTaskRecord::CViewHisTaskRecord()
+	: CTaskViewBase(NULL, NULL, 2)
+	, m_nRowLines(3)
+{
+}
+
+CViewHisTaskRecord::CViewHisTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
+	: CTaskViewBase(pHost, pParent, nViewType)
+	, m_nRowLines(3)
+{
+}
+
+CViewHisTaskRecord::~CViewHisTaskRecord()
+{
+	// The row list only points into the task list, which the base frees.
+	m_aryRowTaskRec.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------
+// Controls, columns and the day range
+
+void CViewHisTaskRecord::InitControls()
+{
+	CTaskViewBase::InitControls();
+	InitDateRange();
+
+	SYSTEMTIME stNow;
+	::GetLocalTime(&stNow);
+	SetPickerTime(FALSE, &stNow);
+	SetPickerTime(TRUE, &stNow);
+}
+
+void CViewHisTaskRecord::InitDateRange()
+{
+	const UINT aPickers[] = { IDC_DTP_FROM, IDC_DTP_TO };
+	for (UINT nID : aPickers)
+	{
+		HWND hPicker = ::GetDlgItem(GetSafeHwnd(), nID);
+		if (hPicker == NULL)
+			continue;
+		COleDateTime dtMin;
+		if (!GetMonthsBefore(2, &dtMin))
+			continue;
+		// An earliest selectable date and no latest one.
+		SYSTEMTIME aRange[2];
+		memset(aRange, 0, sizeof(aRange));
+		dtMin.GetAsSystemTime(aRange[0]);
+		::SendMessage(hPicker, DTM_SETRANGE, GDTR_MIN, (LPARAM)aRange);
+	}
+}
+
+BOOL CViewHisTaskRecord::GetMonthsBefore(int nMonths, COleDateTime* pDate)
+{
+	if (pDate == NULL)
+		return FALSE;
+	COleDateTime dtToday = COleDateTime::GetCurrentTime();
+	int nYear = dtToday.GetYear();
+	int nMonth = dtToday.GetMonth();
+	int nDay = dtToday.GetDay();
+
+	int q = nMonths / 12;
+	int r = nMonths % 12;
+	if (nMonth > r)
+	{
+		nYear -= q;
+		nMonth -= r;
+	}
+	else
+	{
+		nYear -= q + 1;
+		nMonth += 12 - r;
+	}
+
+	// The same day of that month, or its last day when it is shorter.
+	for (; nDay > 0; nDay--)
+	{
+		if (pDate->SetDateTime(nYear, nMonth, nDay, 0, 0, 0) == 0)
+			return TRUE;
+	}
+	return FALSE;
+}
+
+void CViewHisTaskRecord::InitReportHeader()
+{
+	if (m_wndReport.GetSafeHwnd() == NULL)
+	{
+		theApp.Trace("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		return;
+	}
+
+	ClearReport();
+	try
+	{
+		for (const int* pRow : s_aColumnTable)
+		{
+			CString strCaption;
+			strCaption.LoadString(pRow[1]);
+			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(pRow[4]);
+			m_wndReport.AddColumn(pColumn);
+			pColumn->SetVisible(pRow[3]);
+			int nAlignment = pColumn->GetAlignment();
+			pColumn->SetHeaderAlignment(nAlignment);
+			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
+		}
+		m_wndReport.SetFreezeColumnsCount(2);
+		m_wndReport.Populate();
+	}
+	catch (...)
+	{
+		theApp.Trace("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		ClearReport();
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Query
+
+BOOL CViewHisTaskRecord::InitData()
+{
+	return LoadTaskFile();
+}
+
+BOOL CViewHisTaskRecord::PrepareQuery()
+{
+	if (GetPickerDate(FALSE) >= GetPickerDate(TRUE))
+		return TRUE;
+	CString strText;
+	strText.LoadString(IDS_MSG_BAD_DATERANGE);
+	ShowMessage(strText);
+	return FALSE;
+}
+
+void CViewHisTaskRecord::QueryTaskRecs(CPtrArray* /*pAryTaskRec*/)
+{
+	LoadTaskFile();
+}
+
+BOOL CViewHisTaskRecord::DoLoadTaskRecs(CPtrArray* /*pAryTaskRec*/)
+{
+	// The history view lends no records to the host.
+	return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// In-cell button
+
+void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
+{
+	if (pResult != NULL)
+		*pResult = 0;
+
+	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
+	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+		return;
+	if (pItemNotify->pColumn->GetItemIndex() != 1)
+		return;
+
+	CItemButton* pButton = CDatVirtualRecItemButtonText::FindClickedButton(pItemNotify);
+	if (pButton == NULL || pItemNotify->pRow->GetRecord() == NULL || pButton->m_nID != 3)
+		return;
+
+	// The record of the clicked row is passed directly; it stays the view's.
+	int nRow = pItemNotify->pRow->GetIndex();
+	if (nRow < 0 || nRow >= m_aryRowTaskRec.GetSize())
+		return;
+	CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(nRow);
+	if (pRecord == NULL)
+		return;
+	m_pHost->ApplyTaskRule(pRecord, &pRecord->strRawRuleData, &pRecord->strRawSettingData);
+}
+
+// ---------------------------------------------------------------------------
+// Rows in virtual mode
+
+// Makes the virtual record that draws every row, with the view's row colours.
+static CVirtualHisTaskRecord* NewVirtualRecord(CTaskViewBase* pView)
+{
+	CVirtualHisTaskRecord* pRecord = new CVirtualHisTaskRecord;
+	pRecord->SetRowColors(pView->GetRowColor(0), pView->GetRowColor(1));
+	return pRecord;
+}
+
+BOOL CViewHisTaskRecord::AddRecords()
+{
+	CVirtualHisTaskRecord* pVirtual = NULL;
+	try
+	{
+		m_aryRowTaskRec.RemoveAll();
+		pVirtual = NewVirtualRecord(this);
+
+		// Every accepted record goes to the front: rows keep the list's order.
+		for (int i = (int)m_aryTaskRec.GetSize() - 1; i >= 0; i--)
+		{
+			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+			if (pRecord != NULL)
+				AddRecord(pRecord, TRUE, -1);
+		}
+
+		if (m_wndReport.GetSafeHwnd() != NULL)
+		{
+			CVirtualHisTaskRecord* pGiven = pVirtual;
+			pVirtual = NULL;  // the grid owns it from here on
+			m_wndReport.SetVirtualMode(pGiven, (int)m_aryRowTaskRec.GetSize());
+			m_wndReport.Populate();
+		}
+		else
+		{
+			delete pVirtual;
+		}
+		return TRUE;
+	}
+	catch (...)
+	{
+		delete pVirtual;
+		theApp.Trace("CViewHisTaskRecord::AddRecords Exception.", 0);
+		return FALSE;
+	}
+}
+
+BOOL CViewHisTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
+{
+	if (pRec == NULL)
+	{
+		theApp.Trace("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
+		return FALSE;
+	}
+	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
+		return TRUE;
+
+	if (bNewRow)
+	{
+		if (nIndex < 0)
+			nIndex = 0;
+		if (nIndex > m_aryRowTaskRec.GetSize())
+			nIndex = (int)m_aryRowTaskRec.GetSize();
+		m_aryRowTaskRec.InsertAt(nIndex, pRec);
+	}
+	else if (nIndex >= 0 && nIndex < m_aryRowTaskRec.GetSize())
+	{
+		m_aryRowTaskRec.SetAt(nIndex, pRec);
+	}
+	return TRUE;
+}
+
+int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
+{
+	if (m_aryRowTaskRec.GetSize() == 0)
+		return -1;
+	for (int i = 0; i < m_aryRowTaskRec.GetSize(); i++)
+	{
+		CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(i);
+		if (pRecord != NULL && pStrTaskID != NULL && pRecord->strTaskID.Compare(*pStrTaskID) == 0)
+			return i;
+	}
+	return (int)m_aryRowTaskRec.GetSize();
+}
+
+void CViewHisTaskRecord::ClearTaskRecs()
+{
+	CTaskViewBase::ClearTaskRecs();
+	m_aryRowTaskRec.RemoveAll();
+	if (m_wndReport.GetSafeHwnd() != NULL)
+		m_wndReport.SetVirtualMode(NULL, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Arriving records
+
+BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
+{
+	if (pAryTaskRec == NULL)
+	{
+		theApp.Trace("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
+		return FALSE;
+	}
+	if (nUpdateType != 5 && nUpdateType != 6 && nUpdateType != 9)
+		return TRUE;
+
+	// A batch always leaves the view showing today.
+	InitDateRange();
+	SYSTEMTIME stNow;
+	::GetLocalTime(&stNow);
+	SetPickerTime(FALSE, &stNow);
+	SetPickerTime(TRUE, &stNow);
+
+	LoadTaskFile();
+	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
+	{
+		CTaskRecord* pRecord = (CTaskRecord*)pAryTaskRec->GetAt(i);
+		if (pRecord != NULL)
+			UpdateOneTaskRec(pRecord);
+	}
+	SaveTaskFile();
+	return TRUE;
+}
+
+// TRUE when record a goes ahead of record b in the history's order.
+static BOOL GoesAhead(const CTaskRecord* a, const CTaskRecord* b)
+{
+	return a->nHisSaveTime > b->nHisSaveTime ||
+	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime >= b->nSetTime);
+}
+
+BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
+{
+	if (pRecord == NULL)
+	{
+		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
+		return FALSE;
+	}
+
+	CTaskRecord* pCopy = NULL;
+	CVirtualHisTaskRecord* pVirtual = NULL;
+	try
+	{
+		pCopy = new CTaskRecord(*pRecord);
+		// The record time of a history entry is the moment it arrived.
+		pCopy->nHisSaveTime = CTime::GetCurrentTime().GetTime();
+
+		int nLines = std::max(CountLines(pCopy->strAccount), std::max(CountLines(pCopy->strTouchCond), CountLines(pCopy->strOrderCond)));
+		if (nLines > m_nRowLines)
+		{
+			m_nRowLines = nLines;
+			m_strRowHeightText = BuildRowHeightText();
+		}
+
+		pVirtual = NewVirtualRecord(this);
+	}
+	catch (...)
+	{
+		delete pCopy;
+		delete pVirtual;
+		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		return FALSE;
+	}
+
+	int nListIndex = -1;
+	int nRowIndex = -1;
+	CTaskRecord* pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
+	if (pOld != NULL)
+	{
+		m_aryTaskRec.SetAt(nListIndex, pCopy);
+		if (nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
+			AddRecord(pCopy, FALSE, nRowIndex);
+		delete pOld;
+	}
+	else
+	{
+		int nCount = (int)m_aryTaskRec.GetSize();
+		int nListPos = nCount;
+		int nRowPos = (int)m_aryRowTaskRec.GetSize();
+		BOOL bRowFound = FALSE;
+		for (int i = 0; i < nCount; i++)
+		{
+			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+			if (pRec == NULL || !GoesAhead(pCopy, pRec))
+				continue;
+			if (nListPos == nCount)
+				nListPos = i;
+			int nRow = FindRowIndex(&pRec->strTaskID);
+			if (nRow >= 0 && nRow < m_aryRowTaskRec.GetSize())
+			{
+				nRowPos = nRow;
+				bRowFound = TRUE;
+				break;
+			}
+		}
+		UNREFERENCED_PARAMETER(bRowFound);
+
+		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		AddRecord(pCopy, TRUE, nRowPos);
+	}
+
+	if (m_wndReport.GetSafeHwnd() != NULL)
+	{
+		m_wndReport.SetVirtualMode(pVirtual, (int)m_aryRowTaskRec.GetSize());
+		m_wndReport.Populate();
+	}
+	else
+	{
+		delete pVirtual;
+	}
+	return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Text services of the virtual record
+
+static CString FormatHistoryTime(__time32_t nTime)
+{
+	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
+}
+
+CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
+{
+	CString strText;
+	if (nRow < 0 || nRow >= m_aryRowTaskRec.GetSize())
+		return strText;
+	CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(nRow);
+	if (pRecord == NULL)
+		return strText;
+
+	switch (nColumn)
+	{
+	case 2:  return pRecord->strStatus;
+	case 3:  return pRecord->strAccount;
+	case 4:  return FormatHistoryTime(pRecord->nHisSaveTime);
+	case 5:  return FormatHistoryTime(pRecord->nSetTime);
+	case 6:  return pRecord->strTouchProdID;
+	case 7:  return pRecord->strTYPE;
+	case 8:  return pRecord->strTouchCond;
+	case 9:  return pRecord->strTouchAct;
+	case 10: return pRecord->strOrderProdID;
+	case 11: return pRecord->strOrderCond;
+	case 12: return pRecord->strPursuePrice;
+	case 13: return pRecord->strSeperate;
+	case 14: strText.Format("%d", pRecord->nSendCount); return strText;
+	}
+	return strText;
+}
+
+CString CViewHisTaskRecord::GetRowHeightText(int /*nRow*/)
+{
+	if (m_strRowHeightText.IsEmpty())
+		m_strRowHeightText = BuildRowHeightText();
+	return m_strRowHeightText;
+}
+
+CString CViewHisTaskRecord::BuildRowHeightText()
+{
+	int nLines = m_nRowLines < 3 ? 3 : m_nRowLines;
+	CString strText;
+	for (int i = 0; i < nLines; i++)
+	{
+		if (strText.IsEmpty())
+			strText = "國";
+		else
+			strText += "\n國";
+	}
+	return strText;
+}
+
+int CViewHisTaskRecord::CountLines(CString strText)
+{
+	return strText.Remove('\n') + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Day files
+
+static const char s_szHisRecordLine[] =
+	"<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s' "
+	"nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s' "
+	"strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d' "
+	"strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n";
+
+BOOL CViewHisTaskRecord::SaveTaskFile()
+{
+	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
+
+	CString strLines;
+	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+	{
+		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+		if (p == NULL || CTime(p->nHisSaveTime).Format("%Y%m%d") != strToday)
+			continue;
+		CString strLine;
+		strLine.Format(s_szHisRecordLine,
+		               (LPCTSTR)GetXmlEscaped(p->strRuleID), (LPCTSTR)GetXmlEscaped(p->strTaskID), p->nStatus,
+		               (LPCTSTR)GetXmlEscaped(p->strStatus), (LPCTSTR)GetXmlEscaped(p->strAccount),
+		               (LPCTSTR)GetXmlEscaped(p->strAccTradeID), p->nAccType, (int)p->nSetTime,
+		               (LPCTSTR)GetXmlEscaped(p->strTouchProdID), (LPCTSTR)GetXmlEscaped(p->strTYPE),
+		               (LPCTSTR)GetXmlEscaped(p->strTouchCond), (LPCTSTR)GetXmlEscaped(p->strTouchAct),
+		               (LPCTSTR)GetXmlEscaped(p->strOrderProdID), (LPCTSTR)GetXmlEscaped(p->strOrderCond),
+		               (LPCTSTR)GetXmlEscaped(p->strPursuePrice), (LPCTSTR)GetXmlEscaped(p->strSeperate),
+		               p->nSendCount, (LPCTSTR)GetXmlEscaped(p->strRawSettingData),
+		               (LPCTSTR)GetXmlEscaped(p->strRawRuleData),
+		               (LPCTSTR)CTime(p->nSetTime).Format("%Y%m%d-%H%M%S"), (int)p->nHisSaveTime,
+		               (LPCTSTR)CTime(p->nHisSaveTime).Format("%Y%m%d-%H%M%S"));
+		strLines += strLine;
+	}
+
+	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
+	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	CString strDocument;
+	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
+	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
+
+	CString strFileName;
+	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
+	// FIXME(history): records of today's file that are not in the task list
+	// (a range that leaves out today) are not merged back before the save.
+	return SaveFile(strFileName, strDocument);
+}
+
+BOOL CViewHisTaskRecord::LoadTaskFile()
+{
+	ClearRows();
+	ClearTaskRecs();
+
+	int nFrom = GetPickerDate(TRUE);
+	int nTo = GetPickerDate(FALSE);
+	if (nTo < nFrom)
+		return FALSE;
+
+	CStringArray aryDate;
+	GetDateList(nFrom, nTo, &aryDate);
+
+	m_nRowLines = 3;
+	m_strRowHeightText.Empty();
+
+	CString strUserID = GetUserID();
+	if (IsPlainUserID(strUserID))
+	{
+		CString strFolder = GetUserFolder(&strUserID);
+		for (int i = 0; i < aryDate.GetSize(); i++)
+		{
+			CString strPath;
+			strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)aryDate.GetAt(i));
+			LoadFileData(strPath);
+		}
+	}
+
+	AddRecords();
+	return TRUE;
+}
+
+BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate)
+{
+	COleDateTime dtFrom(nFromDate / 10000, (nFromDate / 100) % 100, nFromDate % 100, 0, 0, 0);
+	COleDateTime dtTo(nToDate / 10000, (nToDate / 100) % 100, nToDate % 100, 0, 0, 0);
+	if (pAryDate == NULL || dtFrom.GetStatus() != COleDateTime::valid || dtTo.GetStatus() != COleDateTime::valid)
+		return TRUE;
+	if (dtTo < dtFrom)
+		return TRUE;
+
+	COleDateTimeSpan oneDay(1, 0, 0, 0);
+	for (COleDateTime dtDay = dtTo; dtDay >= dtFrom; dtDay -= oneDay)
+		pAryDate->Add(dtDay.Format("%Y%m%d"));
+	return TRUE;
+}
+
+BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
+{
+	CString strTrace;
+	CXmlDoc xmlDoc;
+	if (!xmlDoc.LoadXml(strPath))
+	{
+		strTrace.Format("CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[%s]", (LPCTSTR)strPath);
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+	IXMLDOMElement* pRoot = xmlDoc.GetRootNode();
+	if (pRoot == NULL)
+	{
+		theApp.Trace("CViewHisTaskRecord::LoadFileData xmlDoc.GetRootNode Fail.", 0);
+		return FALSE;
+	}
+
+	IXMLDOMNode* pDataNode = NULL;
+	HRESULT hr = pRoot->selectSingleNode(_bstr_t("/Result/Data"), &pDataNode);
+	if (FAILED(hr) || pDataNode == NULL)
+	{
+		strTrace.Format("CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]", "/Result/Data");
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	IXMLDOMNodeList* pNodeList = NULL;
+	hr = pDataNode->selectNodes(_bstr_t("TaskRecord"), &pNodeList);
+	if (FAILED(hr) || pNodeList == NULL)
+	{
+		pDataNode->Release();
+		strTrace.Format("CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]", "TaskRecord");
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	long nLength = 0;
+	hr = pNodeList->get_length(&nLength);
+	if (FAILED(hr))
+	{
+		pNodeList->Release();
+		pDataNode->Release();
+		strTrace.Format("CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]", "TaskRecord");
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	for (long i = 0; i < nLength; i++)
+	{
+		IXMLDOMNode* pNode = NULL;
+		hr = pNodeList->get_item(i, &pNode);
+		if (FAILED(hr) || pNode == NULL)
+			continue;
+
+		CTaskRecord* pRecord = NULL;
+		try
+		{
+			CTaskRecord record;
+			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
+			GetAttrStringDef(pNode, "strTaskID", &record.strTaskID, "");
+			GetAttrIntDef(pNode, "nStatus", &record.nStatus, 0);
+			GetAttrStringDef(pNode, "strStatus", &record.strStatus, "");
+			GetAttrStringDef(pNode, "strAccount", &record.strAccount, "");
+			GetAttrStringDef(pNode, "strAccTradeID", &record.strAccTradeID, "");
+			GetAttrIntDef(pNode, "nAccType", &record.nAccType, 99);
+			int nValue = 0;
+			GetAttrIntDef(pNode, "nSetTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			record.nSetTime = nValue;
+			GetAttrStringDef(pNode, "strTouchProdID", &record.strTouchProdID, "");
+			GetAttrStringDef(pNode, "strTYPE", &record.strTYPE, "");
+			GetAttrStringDef(pNode, "strTouchCond", &record.strTouchCond, "");
+			GetAttrStringDef(pNode, "strTouchAct", &record.strTouchAct, "");
+			GetAttrStringDef(pNode, "strOrderProdID", &record.strOrderProdID, "");
+			GetAttrStringDef(pNode, "strOrderCond", &record.strOrderCond, "");
+			GetAttrStringDef(pNode, "strPursuePrice", &record.strPursuePrice, "");
+			GetAttrStringDef(pNode, "strSeperate", &record.strSeperate, "");
+			GetAttrIntDef(pNode, "nSendCount", &record.nSendCount, 0);
+			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
+			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
+			GetAttrIntDef(pNode, "nHisSaveTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			record.nHisSaveTime = nValue;
+
+			int nLines = std::max(CountLines(record.strAccount), std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
+			if (nLines > m_nRowLines)
+				m_nRowLines = nLines;
+
+			pRecord = new CTaskRecord(record);
+		}
+		catch (_com_error&)
+		{
+			// An integer attribute that is not a number: the element is
+			// skipped and the rest of the file is read.
+			pNode->Release();
+			continue;
+		}
+		catch (...)
+		{
+			delete pRecord;
+			pNode->Release();
+			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			continue;
+		}
+		pNode->Release();
+
+		int nCount = (int)m_aryTaskRec.GetSize();
+		int nPos = nCount;
+		for (int j = 0; j < nCount; j++)
+		{
+			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(j);
+			if (pRec != NULL && GoesAhead(pRecord, pRec))
+			{
+				nPos = j;
+				break;
+			}
+		}
+		m_aryTaskRec.InsertAt(nPos, pRecord);
+	}
+
+	pNodeList->Release();
+	pDataNode->Release();
+	return TRUE;
+}

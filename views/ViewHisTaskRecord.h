@@ -1,0 +1,53 @@
+// ViewHisTaskRecord.h - the history view (dialog 1100).
+//
+// Shows the task records that have reached the history, newest first, for a
+// range of days and an account. The grid runs in the kit's virtual mode: one
+// CVirtualHisTaskRecord draws every row from the row list m_aryRowTaskRec.
+// Each day's records are kept in "HisTaskRecord_%s.xml" in the user folder.
+#pragma once
+
+#include "TaskViewBase.h"
+
+class CViewHisTaskRecord : public CTaskViewBase
+{
+	DECLARE_DYNCREATE(CViewHisTaskRecord)
+
+public:
+	CViewHisTaskRecord();
+	CViewHisTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType);
+	virtual ~CViewHisTaskRecord();
+
+	CPtrArray m_aryRowTaskRec;     // CTaskRecord*, not owned: the records shown, in row order
+	int       m_nRowLines;         // text lines every row is laid out for (at least 3)
+	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
+
+	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
+	virtual void InitControls();
+	virtual void InitReportHeader();
+	virtual BOOL InitData();
+	virtual BOOL PrepareQuery();
+	virtual void QueryTaskRecs(CPtrArray* pAryTaskRec);
+	virtual BOOL AddRecords();
+	virtual BOOL AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex);
+	virtual void OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult);
+	virtual BOOL UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec);
+	virtual BOOL DoLoadTaskRecs(CPtrArray* pAryTaskRec);
+	virtual BOOL LoadTaskFile();
+	virtual BOOL SaveTaskFile();
+	virtual int  FindRowIndex(const CString* pStrTaskID);
+	virtual void ClearTaskRecs();
+
+	// Text services of the virtual record
+	CString GetCellText(int nColumn, int nRow);
+	CString GetRowHeightText(int nRow);
+	CString BuildRowHeightText();
+	static int CountLines(CString strText);
+
+	// Day range
+	void InitDateRange();
+	BOOL GetMonthsBefore(int nMonths, COleDateTime* pDate);
+
+	// Day files
+	BOOL LoadFileData(const CString& strPath);
+	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);
+};

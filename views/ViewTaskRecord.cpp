@@ -1,0 +1,698 @@
+// ViewTaskRecord.cpp - the current-task view.
+//
+// Index
+//   construction ............................ CViewTaskRecord(), ~CViewTaskRecord, DoDataExchange
+//   controls and columns .................... InitControls, InitReportHeader
+//   query ................................... PrepareQuery, QueryTaskRecs
+//   select menu and header toggle ........... OnBtnSelect, OnReportClick, SelectAll, ClearAll
+//   finished tasks .......................... OnBtnDeleteFinished, GetFinishedTaskRecs
+//   rows .................................... AddRecord, FocusRow, UpdateTaskRecs
+//   in-cell buttons ......................... OnItemButtonClick
+//   the current task file ................... LoadTaskFile, SaveTaskFile, LoadData, HasStoredTasks
+//   accounts ................................ ReloadAccounts
+#include "stdafx.h"
+#include "ViewTaskRecord.h"
+#include "DatReportRecord.h"
+#include "DatRecItems.h"
+#include "TaskStorage.h"
+#include "VantorTradeView.h"
+#include "XmlDoc.h"
+
+BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
+	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
+	ON_BN_CLICKED(IDC_BTN_SELECT, OnBtnSelect)
+	ON_NOTIFY(NM_CLICK, IDC_REPORT, OnReportClick)
+END_MESSAGE_MAP()
+
+// The grid's columns: index, caption string, width, visible, the value of
+// the column property set before adding it, auto-size.
+static const int s_aColumnTable[15][6] =
+{
+	{ 0,  IDS_COL_EMPTY,       20,  1, 0, 1 },
+	{ 1,  IDS_COL_EMPTY,       60,  1, 0, 1 },
+	{ 2,  IDS_COL_EMPTY,       40,  1, 0, 1 },
+	{ 3,  IDS_COL_STATUS,      120, 1, 0, 1 },
+	{ 4,  IDS_COL_ACCOUNT,     150, 1, 0, 1 },
+	{ 5,  IDS_COL_SETTIME,     120, 1, 0, 1 },
+	{ 6,  IDS_COL_TOUCHPROD,   120, 1, 0, 1 },
+	{ 7,  IDS_COL_TYPE,        120, 1, 0, 1 },
+	{ 8,  IDS_COL_TOUCHCOND,   120, 1, 0, 1 },
+	{ 9,  IDS_COL_TOUCHACT,    120, 1, 0, 1 },
+	{ 10, IDS_COL_ORDERPROD,   120, 1, 0, 1 },
+	{ 11, IDS_COL_ORDERCOND,   120, 1, 0, 1 },
+	{ 12, IDS_COL_PURSUEPRICE, 120, 1, 0, 1 },
+	{ 13, IDS_COL_SEPERATE,    120, 1, 0, 1 },
+	{ 14, IDS_COL_SENDCOUNT,   120, 1, 0, 1 },
+};
+
+static const char s_szTaskFileName[] = "TaskRecord.xml";
+
+CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
+	: CTaskViewBase(pHost, pParent, nViewType)
+	, m_bCheckAll(FALSE)
+{
+	// The services are not attached yet: this first read looks in the folder
+	// of the empty user ID.
+	LoadTaskFile();
+}
+
+CViewTaskRecord::~CViewTaskRecord()
+{
+	ClearLoadedTaskRecs();
+}
+
+void CViewTaskRecord::ClearLoadedTaskRecs()
+{
+	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
+		delete (CTaskRecord*)m_aryLoadedTaskRec.GetAt(i);
+	m_aryLoadedTaskRec.SetSize(0);
+}
+
+void CViewTaskRecord::DoDataExchange(CDataExchange* pDX)
+{
+	CTaskViewBase::DoDataExchange(pDX);
+	DDX_Control(pDX, IDC_STC_STOCK, m_stcStock);
+	DDX_Control(pDX, IDC_EDT_STOCK, m_edtStock);
+	DDX_Control(pDX, IDC_BTN_SELECT, m_btnSelect);
+	DDX_Control(pDX, IDC_BTN_STARTSELECT, m_btnStartSelect);
+	DDX_Control(pDX, IDC_BTN_STOPSELECT, m_btnStopSelect);
+	DDX_Control(pDX, IDC_BTN_DELETESELECT, m_btnDeleteSelect);
+	DDX_Control(pDX, IDC_BTN_DELETEFINISHED, m_btnDeleteFinished);
+}
+
+// ---------------------------------------------------------------------------
+// Controls and columns
+
+void CViewTaskRecord::InitControls()
+{
+	CTaskViewBase::InitControls();
+	if (m_btnSelect.GetSafeHwnd() == NULL)
+		return;
+
+	for (int i = (int)m_btnSelect.m_menu.GetMenuItemCount() - 1; i >= 0; i--)
+		m_btnSelect.m_menu.DeleteMenu(i, MF_BYPOSITION);
+	m_btnSelect.m_mapCommands.RemoveAll();
+
+	CString strText;
+	strText.LoadString(IDS_MENU_SELECTALL);
+	m_btnSelect.m_menu.AppendMenu(MF_STRING, IDS_MENU_SELECTALL, strText);
+	strText.LoadString(IDS_MENU_CLEARALL);
+	m_btnSelect.m_menu.AppendMenu(MF_STRING, IDS_MENU_CLEARALL, strText);
+	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_SELECTALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::SelectAll));
+	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_CLEARALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::ClearAll));
+
+	m_btnSelect.SetXButtonStyle(0x1010, TRUE);
+	CXTButton* apButtons[] = { &m_btnStartSelect, &m_btnStopSelect, &m_btnDeleteSelect, &m_btnDeleteFinished };
+	for (CXTButton* pButton : apButtons)
+	{
+		if (pButton->GetSafeHwnd() != NULL)
+			pButton->SetXButtonStyle(0x1010, TRUE);
+	}
+}
+
+void CViewTaskRecord::InitReportHeader()
+{
+	if (m_wndReport.GetSafeHwnd() == NULL)
+	{
+		theApp.Trace("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		return;
+	}
+
+	CBitmap bmp;
+	BOOL bBitmap = FALSE;
+	if (m_imgReport.GetSafeHandle() == NULL)
+		m_imgReport.Create(16, 16, 0x19, 0, 1);
+	if (bmp.LoadBitmap(IDB_REPORT))
+	{
+		bBitmap = TRUE;
+		m_imgReport.Add(&bmp, RGB(255, 0, 255));
+	}
+	m_wndReport.SetImageList(&m_imgReport);
+
+	ClearReport();
+	try
+	{
+		for (const int* pRow : s_aColumnTable)
+		{
+			CString strCaption;
+			strCaption.LoadString(pRow[1]);
+			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(pRow[4]);
+			m_wndReport.AddColumn(pColumn);
+			pColumn->SetVisible(pRow[3]);
+			if (pRow[0] == 0)
+				pColumn->SetMinWidth(8);
+			int nAlignment = pColumn->GetAlignment();
+			pColumn->SetHeaderAlignment(nAlignment);
+			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
+		}
+		m_wndReport.SetFreezeColumnsCount(3);
+		m_wndReport.Populate();
+	}
+	catch (...)
+	{
+		theApp.Trace("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		ClearReport();
+	}
+
+	if (bBitmap)
+		bmp.DeleteObject();
+}
+
+// ---------------------------------------------------------------------------
+// Query
+
+BOOL CViewTaskRecord::PrepareQuery()
+{
+	m_strProdID.Empty();
+
+	CString strText;
+	m_edtStock.GetWindowText(strText);
+	if (strText.IsEmpty())
+		return TRUE;
+
+	CString strDisplay;
+	if (m_pUserService != NULL)
+		m_pUserService->LookupProduct(this, strText, &m_strProdID, &strDisplay);
+	m_edtStock.SetWindowText(strDisplay.IsEmpty() ? (LPCTSTR)strText : (LPCTSTR)strDisplay);
+	return TRUE;
+}
+
+void CViewTaskRecord::QueryTaskRecs(CPtrArray* pAryTaskRec)
+{
+	// The host pushes its current tasks again through UpdateTaskRecs.
+	if (m_pHost != NULL && pAryTaskRec != NULL)
+		m_pHost->RequestTaskRecs();
+}
+
+// ---------------------------------------------------------------------------
+// Select menu and the check column's header toggle
+
+void CViewTaskRecord::OnBtnSelect()
+{
+	CRect rcButton;
+	m_btnSelect.GetWindowRect(&rcButton);
+	UINT nCommand = CXTPCommandBars::TrackPopupMenu(&m_btnSelect.m_menu, 0x182, rcButton.left, rcButton.bottom, this);
+	PFN_MENU_COMMAND pfnCommand = NULL;
+	if (m_btnSelect.m_mapCommands.Lookup(nCommand, pfnCommand) && pfnCommand != NULL)
+		(this->*pfnCommand)();
+}
+
+void CViewTaskRecord::SelectAll()
+{
+	CheckSelect(TRUE);
+}
+
+void CViewTaskRecord::ClearAll()
+{
+	CheckSelect(FALSE);
+}
+
+void CViewTaskRecord::OnReportClick(NMHDR* pNotifyStruct, LRESULT* /*pResult*/)
+{
+	AFX_MANAGE_STATE(AfxGetStaticModuleState());
+	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
+	if (pItemNotify == NULL || pItemNotify->pColumn == NULL)
+		return;
+
+	CXTPReportControl* pControl = DYNAMIC_DOWNCAST(CXTPReportControl, pItemNotify->pColumn->GetControl());
+	if (pControl == NULL)
+		return;
+	CXTPReportHeader* pHeader = pControl->GetReportHeader();
+	if (pHeader == NULL)
+		return;
+	CXTPReportColumn* pColumn = pHeader->HitTest(pItemNotify->pt);
+	if (pColumn != NULL && pColumn->GetItemIndex() == 0)
+	{
+		m_bCheckAll = !m_bCheckAll;
+		CheckSelect(m_bCheckAll);
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Finished tasks
+
+void CViewTaskRecord::OnBtnDeleteFinished()
+{
+	if (m_pHost == NULL)
+		return;
+	CPtrArray aryFinished;
+	GetFinishedTaskRecs(&aryFinished);
+	CStringArray aryTaskID;
+	for (int i = 0; i < aryFinished.GetSize(); i++)
+		aryTaskID.Add(((CTaskRecord*)aryFinished.GetAt(i))->strTaskID);
+	if (aryTaskID.GetSize() > 0)
+		m_pHost->DeleteTasks(&aryTaskID);
+}
+
+BOOL CViewTaskRecord::GetFinishedTaskRecs(CPtrArray* pAryTaskRec)
+{
+	if (pAryTaskRec == NULL)
+		return FALSE;
+	// The records stay owned by the task list.
+	pAryTaskRec->RemoveAll();
+	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+	{
+		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+		if (pRecord != NULL && IsTaskFinished(pRecord->nStatus))
+			pAryTaskRec->Add(pRecord);
+	}
+	return TRUE;
+}
+
+BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
+{
+	// The host gets the view's own records and must not delete them.
+	if (pAryTaskRec != NULL)
+		pAryTaskRec->Copy(m_aryLoadedTaskRec);
+	return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+static CString FormatSetTime(__time32_t nTime)
+{
+	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
+}
+
+BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
+{
+	if (pRec == NULL)
+	{
+		theApp.Trace("CViewTaskRecord::AddRecord NULL == pRec.", 0);
+		return FALSE;
+	}
+
+	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
+		return TRUE;
+
+	if (!m_strProdID.IsEmpty())
+	{
+		BOOL bPass = pRec->m_strProd1.CompareNoCase(m_strProdID) == 0 &&
+		             (pRec->m_strProd2.IsEmpty() || pRec->m_strProd2.CompareNoCase(m_strProdID) == 0);
+		if (!bPass)
+		{
+			CString strTrace;
+			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
+			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
+			theApp.Trace(strTrace, 0);
+			return TRUE;
+		}
+	}
+
+	CDatReportRecord* pRecord = NULL;
+	BOOL bCreated = FALSE;
+	try
+	{
+		if (bNewRow)
+		{
+			pRecord = new CDatReportRecord;
+			bCreated = TRUE;
+			pRecord->SetRowColors(GetRowColor(0), GetRowColor(1));
+		}
+		else
+		{
+			CXTPReportRecords* pRecords = m_wndReport.GetRecords();
+			if (pRecords == NULL || nIndex < 0 || nIndex >= pRecords->GetCount())
+				return FALSE;
+			pRecord = DYNAMIC_DOWNCAST(CDatReportRecord, pRecords->GetAt(nIndex));
+			if (pRecord == NULL)
+				return FALSE;
+			pRecord->RemoveAllItems();
+		}
+	}
+	catch (...)
+	{
+		if (bCreated)
+			delete pRecord;
+		theApp.Trace("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
+		return FALSE;
+	}
+
+	CItemButtonList* pButtons = NULL;
+	try
+	{
+		TASK_ROW_ACTIONS actions = GetTaskRowActions(pRec->nStatus);
+
+		if (actions.bCheckBox)
+			pRecord->AddItem(new CDatRecItemCheck(FALSE, "", ""));
+		else
+			pRecord->AddItem(new CXTPReportRecordItemText(""));
+
+		CString strCaption;
+		pButtons = new CItemButtonList;
+		strCaption.LoadString(IDS_BTN_DELETE);
+		pButtons->Add(new CItemButton(0, strCaption, actions.bDelete));
+		strCaption.LoadString(IDS_BTN_START);
+		pButtons->Add(new CItemButton(1, strCaption, actions.bStart));
+		strCaption.LoadString(IDS_BTN_STOP);
+		pButtons->Add(new CItemButton(2, strCaption, actions.bStop));
+		pRecord->AddItem(new CDatRecItemButtonText(pButtons, 20));
+		pButtons = NULL;
+
+		pButtons = new CItemButtonList;
+		strCaption.LoadString(IDS_BTN_APPLY);
+		pButtons->Add(new CItemButton(3, strCaption, TRUE));
+		pRecord->AddItem(new CDatRecItemButtonText(pButtons, 40));
+		pButtons = NULL;
+
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchAct));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strOrderProdID));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strOrderCond));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strPursuePrice));
+		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strSeperate));
+		pRecord->AddItem(new CXTPReportRecordItemNumber((double)pRec->nSendCount));
+
+		pRecord->m_strTaskID = pRec->strTaskID;
+	}
+	catch (...)
+	{
+		// A list that no item took is deleted again.
+		delete pButtons;
+		pRecord->RemoveAllItems();
+		if (bCreated)
+			delete pRecord;
+		theApp.Trace("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
+		return FALSE;
+	}
+
+	if (!bNewRow)
+		return TRUE;
+
+	m_wndReport.InsertRecord(pRecord, TRUE, nIndex);
+	m_wndReport.Populate();
+	FocusRow(nIndex);
+	m_wndReport.Populate();
+	return TRUE;
+}
+
+void CViewTaskRecord::FocusRow(int nRowIndex)
+{
+	if (m_wndReport.GetSafeHwnd() == NULL)
+		return;
+	if (nRowIndex < 0)
+		nRowIndex = 0;
+	CXTPReportRows* pRows = m_wndReport.GetRows();
+	if (pRows != NULL && nRowIndex < pRows->GetCount())
+		m_wndReport.SetFocusedRow(pRows->GetAt(nRowIndex), TRUE, TRUE);
+}
+
+BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
+{
+	if (pAryTaskRec == NULL)
+	{
+		theApp.Trace("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
+		return FALSE;
+	}
+
+	if (nUpdateType == TASKREC_UPDATE_FINISHED)
+	{
+		// Tasks that leave the current list.
+		CStringArray aryTaskID;
+		for (int i = 0; i < pAryTaskRec->GetSize(); i++)
+		{
+			CTaskRecord* pRecord = (CTaskRecord*)pAryTaskRec->GetAt(i);
+			if (pRecord != NULL)
+				aryTaskID.Add(pRecord->strTaskID);
+		}
+		ClearTaskRecAndReport(&aryTaskID);
+	}
+	else
+	{
+		for (int i = 0; i < pAryTaskRec->GetSize(); i++)
+		{
+			CTaskRecord* pRecord = (CTaskRecord*)pAryTaskRec->GetAt(i);
+			if (pRecord != NULL)
+				UpdateOneTaskRec(pRecord);
+		}
+	}
+	return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// In-cell buttons
+
+void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
+{
+	if (pResult != NULL)
+		*pResult = 0;
+
+	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
+	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+		return;
+	int nColumn = pItemNotify->pColumn->GetItemIndex();
+	if (nColumn != 1 && nColumn != 2)
+		return;
+
+	CItemButton* pButton = CDatRecItemButtonText::FindClickedButton(pItemNotify);
+	if (pButton == NULL)
+		return;
+	CDatReportRecord* pRecord = DYNAMIC_DOWNCAST(CDatReportRecord, pItemNotify->pRow->GetRecord());
+	if (pRecord == NULL)
+		return;
+
+	CString strTaskID = pRecord->m_strTaskID;
+	CStringArray aryTaskID;
+
+	switch (pButton->m_nID)
+	{
+	case 0:  // 刪
+		if (FindTaskRec(&strTaskID, NULL, NULL) != NULL)
+		{
+			pButton->m_bEnabled = FALSE;
+			aryTaskID.Add(strTaskID);
+			m_pHost->DeleteTasks(&aryTaskID);
+		}
+		break;
+
+	case 1:  // 啟
+	{
+		CTaskRecord* pTask = FindTaskRec(&strTaskID, NULL, NULL);
+		if (pTask == NULL)
+			break;
+		ACCOUNT_ENTRY* pEntry = NULL;
+		for (int i = 0; i < m_aryAccount.GetSize(); i++)
+		{
+			ACCOUNT_ENTRY* pAccount = (ACCOUNT_ENTRY*)m_aryAccount.GetAt(i);
+			if (pAccount != NULL && _mbscmp((const unsigned char*)pAccount->szAccID,
+			                                (const unsigned char*)(LPCTSTR)pTask->strAccTradeID) == 0)
+			{
+				pEntry = pAccount;
+				break;
+			}
+		}
+		// Only the first matching entry is asked; only 1 allows the start.
+		BOOL bAllowed = FALSE;
+		if (pEntry != NULL && m_pTradeService != NULL)
+			bAllowed = m_pTradeService->CheckAccountRight(CString(pEntry->szRightText1), CString(pEntry->szRightText2),
+			                                              CString(pEntry->szAccID), pEntry->nAccKind, 1) == 1;
+		if (bAllowed)
+		{
+			pButton->m_bEnabled = FALSE;
+			aryTaskID.Add(strTaskID);
+			PrepareStart(&aryTaskID);
+			m_pHost->StartTasks(&aryTaskID);
+		}
+		else
+		{
+			CString strText;
+			strText.LoadString(IDS_MSG_NO_ACCOUNT_RIGHT);
+			ShowMessage(strText);
+		}
+		break;
+	}
+
+	case 2:  // 停
+		pButton->m_bEnabled = FALSE;
+		aryTaskID.Add(strTaskID);
+		m_pHost->StopTasks(&aryTaskID);
+		break;
+
+	case 3:  // 代入
+	{
+		CTaskRecord* pTask = FindTaskRec(&strTaskID, NULL, NULL);
+		if (pTask != NULL)
+			m_pHost->ApplyTaskRule(pTask, &pTask->strRawRuleData, &pTask->strRawSettingData);
+		break;
+	}
+	}
+}
+
+// ---------------------------------------------------------------------------
+// The current task file
+
+BOOL CViewTaskRecord::LoadTaskFile()
+{
+	CString strUserID = GetUserID();
+	if (!IsPlainUserID(strUserID))
+		return TRUE;
+
+	CString strPath;
+	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
+	LoadData(strPath, &m_aryLoadedTaskRec);
+
+	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
+	{
+		CTaskRecord* pRecord = (CTaskRecord*)m_aryLoadedTaskRec.GetAt(i);
+		if (pRecord == NULL || m_pHost == NULL)
+			continue;
+		CString strOut;
+		if (m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
+			pRecord->strRawRuleData = strOut;
+	}
+	return TRUE;
+}
+
+BOOL CViewTaskRecord::SaveTaskFile()
+{
+	CString strLines;
+	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+	{
+		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
+			continue;
+
+		CString strRuleData;
+		CString strOut;
+		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
+			strRuleData = strOut;
+		else
+			strRuleData = pRecord->strRawRuleData;
+
+		CString strLine;
+		strLine.Format("<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n",
+		               (LPCTSTR)GetXmlEscaped(pRecord->strRuleID),
+		               (LPCTSTR)GetXmlEscaped(pRecord->strRawSettingData),
+		               (LPCTSTR)GetXmlEscaped(strRuleData));
+		strLines += strLine;
+	}
+
+	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
+	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	CString strDocument;
+	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
+	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
+	return SaveFile(s_szTaskFileName, strDocument);
+}
+
+BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
+{
+	if (pAryTaskRec == NULL)
+		return FALSE;
+
+	CString strTrace;
+	CXmlDoc xmlDoc;
+	if (!xmlDoc.LoadXml(strPath) || xmlDoc.GetRootNode() == NULL)
+	{
+		strTrace.Format("CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]", (LPCTSTR)strPath);
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	IXMLDOMNode* pDataNode = NULL;
+	HRESULT hr = xmlDoc.GetRootNode()->selectSingleNode(_bstr_t("/Result/Data"), &pDataNode);
+	if (FAILED(hr) || pDataNode == NULL)
+	{
+		theApp.Trace("CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.", 0);
+		return FALSE;
+	}
+
+	IXMLDOMNodeList* pNodeList = NULL;
+	hr = pDataNode->selectNodes(_bstr_t("TaskRecord"), &pNodeList);
+	if (FAILED(hr) || pNodeList == NULL)
+	{
+		pDataNode->Release();
+		strTrace.Format("CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]", "TaskRecord");
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	long nLength = 0;
+	hr = pNodeList->get_length(&nLength);
+	if (FAILED(hr))
+	{
+		pNodeList->Release();
+		pDataNode->Release();
+		strTrace.Format("CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]", "TaskRecord");
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+
+	// Up to here a failure leaves the array as it was.
+	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
+		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
+	pAryTaskRec->RemoveAll();
+
+	for (long i = 0; i < nLength; i++)
+	{
+		CTaskRecord record;
+		IXMLDOMNode* pNode = NULL;
+		hr = pNodeList->get_item(i, &pNode);
+		if (FAILED(hr) || pNode == NULL)
+			continue;
+
+		try
+		{
+			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
+			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
+			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
+		}
+		catch (...)
+		{
+			// A value that cannot be read as text leaves this element's fields
+			// as far as they were read.
+		}
+		pNode->Release();
+
+		CTaskRecord* pCopy = NULL;
+		try
+		{
+			pCopy = new CTaskRecord(record);
+			pAryTaskRec->Add(pCopy);
+		}
+		catch (...)
+		{
+			delete pCopy;
+			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
+		}
+	}
+
+	pNodeList->Release();
+	pDataNode->Release();
+	return TRUE;
+}
+
+BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
+{
+	if (!IsPlainUserID(strUserID))
+		return FALSE;
+
+	CString strPath;
+	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
+	CPtrArray aryTaskRec;
+	LoadData(strPath, &aryTaskRec);
+	BOOL bHasRecords = aryTaskRec.GetSize() > 0;
+	for (int i = 0; i < aryTaskRec.GetSize(); i++)
+		delete (CTaskRecord*)aryTaskRec.GetAt(i);
+	return bHasRecords;
+}
+
+// ---------------------------------------------------------------------------
+// Accounts
+
+BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
+{
+	if (!bFlag)
+	{
+		theApp.SyncHisTaskRecs();
+		ClearLoadedTaskRecs();
+	}
+	return CTaskViewBase::ReloadAccounts(bFlag);
+}
