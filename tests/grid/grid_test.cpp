@@ -485,14 +485,16 @@ TEST_F(StyledTest, MenuButtonCentresItsCaptionAndDrawsTheMark)
 
 	// The caption is centred in the 41 pixels between L + 4 and R - 15.
 	CClientDC dc(&button);
-	CFont* pOld = dc.SelectObject(button.GetFont());
+	CFont* pFont = button.GetFont();
+	CFont* pOld = pFont != NULL ? dc.SelectObject(pFont) : NULL;
 	CSize sz = dc.GetTextExtent("選取");
-	dc.SelectObject(pOld);
-	EXPECT_EQ(button.GetImagePoint().x, button.GetImagePoint().x);
+	if (pOld != NULL)
+		dc.SelectObject(pOld);
 	CRect rc;
 	button.GetClientRect(&rc);
-	int nExpectedX = 4 + (rc.Width() - 4 - 15 - sz.cx) / 2;
-	UNREFERENCED_PARAMETER(nExpectedX);
+	ASSERT_EQ(rc.Width(), 60);
+	EXPECT_EQ(button.GetTextPoint().x, 4 + (41 - sz.cx) / 2);
+	EXPECT_EQ(button.GetTextPoint().y, (rc.Height() - sz.cy) / 2);
 
 	// The mark: X = R - 9, Y = (T + B) / 2; stroke 5 is the top edge from
 	// X - 4 to X + 3 at Y - 2, stroke 1 ends before (X + 3, Y - 3).
@@ -500,9 +502,13 @@ TEST_F(StyledTest, MenuButtonCentresItsCaptionAndDrawsTheMark)
 	int Y = 10 + rc.Height() / 2;
 	for (int x = X - 4; x < X + 4; x++)
 		EXPECT_EQ(Pixel(x, Y - 2), RGB(0, 0, 0)) << x;
-	EXPECT_EQ(Pixel(X, Y + 3), RGB(0, 0, 0));
-	EXPECT_EQ(Pixel(X, Y + 4), RGB(0, 0, 0));
-	EXPECT_NE(Pixel(X + 4, Y - 2), RGB(0, 0, 0));
+	// Each stroke starts on its first point and stops before its second.
+	const POINT aFirst[] = { { X, Y + 3 }, { X, Y + 4 }, { X - 4, Y - 2 }, { X - 1, Y + 4 } };
+	for (const POINT& pt : aFirst)
+		EXPECT_EQ(Pixel(pt.x, pt.y), RGB(0, 0, 0)) << pt.x - X << "," << pt.y - Y;
+	const POINT aSecond[] = { { X + 3, Y - 3 }, { X - 5, Y - 3 }, { X + 4, Y - 2 } };
+	for (const POINT& pt : aSecond)
+		EXPECT_NE(Pixel(pt.x, pt.y), RGB(0, 0, 0)) << pt.x - X << "," << pt.y - Y;
 }
 
 TEST_F(StyledTest, ColorStaticAnswersWithItsNormalColoursOnATransparentBackground)
