@@ -76,6 +76,31 @@ int NextBoundary(const std::string& s, int pos) {
     return (int)s.size();
 }
 
+bool IsBlankAt(const std::string& s, int pos) { return pos < (int)s.size() && (s[(size_t)pos] == ' ' || s[(size_t)pos] == '\t'); }
+
+// Start and end of the word around pos (words are runs without blanks).
+int WordStart(const std::string& s, int pos) {
+    int p = SnapDown(s, pos);
+    while (p > 0 && !IsBlankAt(s, PrevBoundary(s, p))) p = PrevBoundary(s, p);
+    return p;
+}
+int WordEnd(const std::string& s, int pos) {
+    int p = SnapDown(s, pos);
+    while (p < (int)s.size() && !IsBlankAt(s, p)) p = NextBoundary(s, p);
+    return p;
+}
+// Ctrl+Left / Ctrl+Right: to the start of the previous / next word.
+int PrevWord(const std::string& s, int pos) {
+    int p = pos;
+    while (p > 0 && IsBlankAt(s, PrevBoundary(s, p))) p = PrevBoundary(s, p);
+    return WordStart(s, p > 0 ? PrevBoundary(s, p) : 0);
+}
+int NextWord(const std::string& s, int pos) {
+    int p = WordEnd(s, pos);
+    while (p < (int)s.size() && IsBlankAt(s, p)) p = NextBoundary(s, p);
+    return p;
+}
+
 // The text as shown (password characters replace every character).
 std::string Shown(HWND h, EditState* st, int upto) {
     if (!(StyleOf(h) & ES_PASSWORD)) return st->text.substr(0, (size_t)upto);
@@ -350,8 +375,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int pos = PosFromX(h, st, GET_X_LPARAM(lp));
         bool extend = (wp & MK_SHIFT) != 0;
         if (msg == WM_LBUTTONDBLCLK) {
-            st->anchor = 0;
-            st->caret = (int)st->text.size();
+            // A double click selects the word (a run without blanks) under it.
+            st->anchor = WordStart(st->text, pos);
+            st->caret = WordEnd(st->text, pos);
             Moved(h, st);
             return 0;
         }
@@ -380,12 +406,20 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         bool readOnly = (StyleOf(h) & ES_READONLY) != 0;
         switch (wp) {
         case VK_LEFT:
+            if (GetKeyState(VK_CONTROL) < 0) {
+                MoveCaret(h, st, PrevWord(st->text, st->caret), shift);
+                return 0;
+            }
             if (!shift && st->caret != st->anchor)
                 MoveCaret(h, st, SelStart(st), false);
             else
                 MoveCaret(h, st, PrevBoundary(st->text, st->caret), shift);
             return 0;
         case VK_RIGHT:
+            if (GetKeyState(VK_CONTROL) < 0) {
+                MoveCaret(h, st, NextWord(st->text, st->caret), shift);
+                return 0;
+            }
             if (!shift && st->caret != st->anchor)
                 MoveCaret(h, st, SelEnd(st), false);
             else

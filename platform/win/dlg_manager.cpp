@@ -27,7 +27,8 @@ struct DlgState {
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
-    int defId = 0;  // 0: none set by DM_SETDEFID
+    int defId = 0;  // the default push button's ID (template or DM_SETDEFID); 0: none
+    bool focusMovedDefault = false;  // the default look has followed the focus
     HWND lastFocus = nullptr;
     std::vector<HWND> controls;  // template order
 };
@@ -107,11 +108,29 @@ void SelectAllIfEdit(HWND h) {
 
 // Moves the focus as the dialog manager does on Tab: to the control, with its
 // whole text selected when it has a selection.
+void SetDefaultButton(HWND hDlg, int id);
+
+// The dialog manager's focus moves give the default look to the focused push
+// button, and back to the dialog's default button when the focus goes to any
+// other control.
+void ShowDefaultFor(HWND hDlg, HWND hCtl) {
+    DlgState* st = Dialogs().Get(hDlg);
+    if (!st || GetParent(hCtl) != hDlg) return;
+    LRESULT code = SendMessage(hCtl, WM_GETDLGCODE, 0, 0);
+    DWORD type = StyleOf(hCtl) & BS_TYPEMASK;
+    bool push = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) &&
+                (type == (DWORD)BS_PUSHBUTTON || type == (DWORD)BS_DEFPUSHBUTTON);
+    if (!push && !st->focusMovedDefault) return;
+    st->focusMovedDefault = true;
+    SetDefaultButton(hDlg, push ? GetDlgCtrlID(hCtl) : st->defId);
+}
+
 void DialogSetFocus(HWND hDlg, HWND hCtl, bool selectAll) {
     if (!hCtl) return;
     if (DlgState* st = Dialogs().Get(hDlg)) st->lastFocus = hCtl;
     SetFocus(hCtl);
     if (selectAll) SelectAllIfEdit(hCtl);
+    if (IsWindow(hCtl)) ShowDefaultFor(hDlg, hCtl);
 }
 
 HWND FindDefaultButton(HWND hDlg) {
@@ -225,7 +244,7 @@ LRESULT DefaultDialogHandling(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return st ? (LRESULT)st->font : 0;
     case DM_GETDEFID: {
         int id = st ? st->defId : 0;
-        if (!id) {
+        if (!id && st && !st->focusMovedDefault) {
             HWND b = FindDefaultButton(h);
             id = b ? GetDlgCtrlID(b) : 0;
         }
@@ -373,6 +392,10 @@ HWND CreateFromTemplate(HINSTANCE hInst, const VT_DLGTEMPLATE* t, HWND parent, D
         SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
     }
     if (!IsWindow(hDlg)) return nullptr;
+    if ((st = Dialogs().Get(hDlg)) && !st->defId) {
+        HWND def = FindDefaultButton(hDlg);
+        st->defId = def ? GetDlgCtrlID(def) : 0;
+    }
 
     HWND first = GetNextDlgTabItem(hDlg, nullptr, FALSE);
     LRESULT r = SendMessage(hDlg, WM_INITDIALOG, (WPARAM)first, param);

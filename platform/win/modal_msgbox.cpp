@@ -25,7 +25,7 @@ const char kIconClass[] = "VtMessageBoxIcon";
 const int kIconId = 0x0014;  // the icon's control ID, as on Win32
 const int kTextId = 0xFFFF;
 
-struct BoxSpec {
+struct BoxSetup {
     const char* text;
     const char* caption;
     UINT type;
@@ -114,33 +114,33 @@ LRESULT CALLBACK IconProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    BoxSpec* spec = (BoxSpec*)GetWindowLongPtr(h, DWLP_USER);
+    BoxSetup* box = (BoxSetup*)GetWindowLongPtr(h, DWLP_USER);
     switch (msg) {
     case WM_INITDIALOG: {
-        spec = (BoxSpec*)lp;
-        SetWindowLongPtr(h, DWLP_USER, (LONG_PTR)spec);
+        box = (BoxSetup*)lp;
+        SetWindowLongPtr(h, DWLP_USER, (LONG_PTR)box);
         HFONT font = (HFONT)SendMessage(h, WM_GETFONT, 0, 0);
-        spec->font = font;
+        box->font = font;
         HINSTANCE inst = (HINSTANCE)GetWindowLongPtr(h, GWLP_HINSTANCE);
         // Measure the text wrapped to at most 5/8 of the screen width.
         HDC hdc = GetDC(h);
         HGDIOBJ old = SelectObject(hdc, FontOr(font));
         int maxW = std::max(200, GetSystemMetrics(SM_CXSCREEN) * 5 / 8 - 80);
         RECT tr{0, 0, maxW, 0};
-        const char* text = spec->text ? spec->text : "";
+        const char* text = box->text ? box->text : "";
         DrawText(hdc, text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
         TEXTMETRICA tm{};
         GetTextMetrics(hdc, &tm);
         SelectObject(hdc, old);
         ReleaseDC(h, hdc);
         int textW = std::max(1, (int)(tr.right - tr.left)), textH = std::max((int)tm.tmHeight, (int)(tr.bottom - tr.top));
-        UINT icon = spec->type & MB_ICONMASK;
+        UINT icon = box->type & MB_ICONMASK;
         bool hasIcon = icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION ||
                        icon == MB_ICONASTERISK;
         const int margin = 12, bw = 75, bh = 23, gap = 6;
         int contentX = margin + (hasIcon ? 32 + margin : 0);
         int contentH = std::max(hasIcon ? 32 : 0, textH);
-        int nb = (int)spec->buttons.size();
+        int nb = (int)box->buttons.size();
         int buttonsW = nb * bw + (nb - 1) * gap;
         int clientW = std::max(contentX + textW + margin, buttonsW + 2 * margin);
         clientW = std::max(clientW, 160);
@@ -154,12 +154,12 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                                   margin + (contentH - textH) / 2, textW, textH, h, (HMENU)(UINT_PTR)kTextId, inst,
                                   nullptr);
         SendMessage(st, WM_SETFONT, (WPARAM)font, FALSE);
-        int def = (int)((spec->type & MB_DEFMASK) >> 8);
+        int def = (int)((box->type & MB_DEFMASK) >> 8);
         if (def >= nb) def = 0;
         int bx = (clientW - buttonsW) / 2, by = clientH - margin - bh;
         HWND focus = nullptr;
         for (int i = 0; i < nb; ++i) {
-            int id = spec->buttons[(size_t)i];
+            int id = box->buttons[(size_t)i];
             DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                           (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             HWND b = CreateWindowExA(0, WC_BUTTON, ButtonText(id), style, bx + i * (bw + gap), by, bw, bh, h,
@@ -167,7 +167,7 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessage(b, WM_SETFONT, (WPARAM)font, FALSE);
             if (i == def) focus = b;
         }
-        SendMessage(h, DM_SETDEFID, (WPARAM)spec->buttons[(size_t)def], 0);
+        SendMessage(h, DM_SETDEFID, (WPARAM)box->buttons[(size_t)def], 0);
         // Size to the content and centre over the owner (or the screen).
         DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE), ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
         RECT wr{0, 0, clientW, clientH};
@@ -178,16 +178,16 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (owner) GetWindowRect(owner, &area);
         int x = std::max(0, (int)(area.left + (area.right - area.left - w) / 2));
         int y = std::max(0, (int)(area.top + (area.bottom - area.top - hh) / 2));
-        SetWindowPos(h, (spec->type & MB_TOPMOST) ? HWND_TOPMOST : nullptr, x, y, w, hh,
-                     ((spec->type & MB_TOPMOST) ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
+        SetWindowPos(h, (box->type & MB_TOPMOST) ? HWND_TOPMOST : nullptr, x, y, w, hh,
+                     ((box->type & MB_TOPMOST) ? 0 : SWP_NOZORDER) | SWP_NOACTIVATE);
         if (focus) SetFocus(focus);
         return FALSE;  // the focus is set
     }
     case WM_COMMAND: {
         int id = LOWORD(wp);
-        if (!spec) return FALSE;
-        bool known = std::find(spec->buttons.begin(), spec->buttons.end(), id) != spec->buttons.end();
-        if (!known && id == IDCANCEL && spec->buttons.size() == 1 && spec->buttons[0] == IDOK) {
+        if (!box) return FALSE;
+        bool known = std::find(box->buttons.begin(), box->buttons.end(), id) != box->buttons.end();
+        if (!known && id == IDCANCEL && box->buttons.size() == 1 && box->buttons[0] == IDOK) {
             id = IDOK;  // Escape on a box with only OK
             known = true;
         }
@@ -258,7 +258,7 @@ VT_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         }
         answer = g_answerer(hWnd, lpText ? lpText : "", caption, uType, g_answererCtx);
     } else {
-        BoxSpec spec{lpText, caption, uType, ButtonsOf(uType), nullptr};
+        BoxSetup box{lpText, caption, uType, ButtonsOf(uType), nullptr};
         VT_DLGTEMPLATE t{};
         t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
         t.dwExtendedStyle = (uType & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
@@ -270,7 +270,7 @@ VT_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         t.wLanguage = 0x0404;
         // The box disables its owner itself (above), so the dialog manager
         // is given no parent to disable; the owner is still its owner.
-        HWND hDlg = CreateDialogIndirectParamA(nullptr, &t, owner, BoxProc, (LPARAM)&spec);
+        HWND hDlg = CreateDialogIndirectParamA(nullptr, &t, owner, BoxProc, (LPARAM)&box);
         if (!hDlg) {
             answer = 0;
         } else {

@@ -104,7 +104,6 @@ struct Window {
     bool ncDirty = false;
     bool internalPaint = false;
     bool paintPending = false;  // counted in WindowState::paintCount
-    bool beganPaint = false;    // set by BeginPaint during a WM_PAINT dispatch
     ScrollBar sb[2];            // SB_HORZ, SB_VERT
     std::unique_ptr<Surface> surface;  // top-level windows only
     bool destroying = false;

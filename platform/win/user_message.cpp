@@ -106,6 +106,20 @@ static bool Fetch(MSG* m, HWND filter, UINT lo, UINT hi, UINT flags, uint64_t ti
             in = q.input.front();
         }
         MSG routed{};
+        bool unfiltered = !filter && lo == 0 && hi == 0;
+        if (remove && unfiltered) {
+            // Nothing to match: route once, with the side effects of retrieval.
+            {
+                std::lock_guard<std::recursive_mutex> lock(s.mutex);
+                ThreadQueue& q = QueueOf(tid);
+                if (!q.input.empty()) q.input.pop_front();
+            }
+            if (!RouteInput(in, true, &routed)) continue;
+            *m = routed;
+            s.lastMsgTime = m->time;
+            s.lastMsgPos = m->pt;
+            return true;
+        }
         bool deliver = RouteInput(in, false, &routed);
         bool matches = deliver && InRange(routed.message, lo, hi) && MatchWindow(routed.hwnd, filter, fw);
         if (deliver && !matches) break;

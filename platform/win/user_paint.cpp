@@ -348,7 +348,6 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     w->erase = false;
     w->update.clear();
     w->internalPaint = false;
-    w->beganPaint = true;
     UpdatePaintFlag(w);
     HDC dc = MakeDC(w, false, clip, h);
     ps->hdc = dc;

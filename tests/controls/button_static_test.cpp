@@ -163,3 +163,11 @@ TEST_F(DialogTest, ArrowKeysMoveWithinARadioGroupAndCheck) {
     EXPECT_EQ(IsDlgButtonChecked(g_dlg, 60), (UINT)BST_CHECKED);
     EXPECT_EQ(g_rec.Count(60, BN_CLICKED) + g_rec.Count(61, BN_CLICKED) + g_rec.Count(62, BN_CLICKED), 3);
 }
+
+TEST_F(ButtonTest, EnterWithoutADefaultButtonSendsIdok) {
+    SetFocus(Item(ID_CHECK));
+    Key(VK_RETURN);
+    EXPECT_EQ(g_rec.Count(IDOK, BN_CLICKED), 1);
+    EXPECT_EQ(SendMessage(g_dlg, DM_GETDEFID, 0, 0), 0);
+    EXPECT_EQ(IsDlgButtonChecked(g_dlg, ID_CHECK), (UINT)BST_UNCHECKED);
+}

@@ -143,6 +143,18 @@ TEST_F(DialogKeysTest, TabVisitsVisibleEnabledTabStopsInTemplateOrder) {
     EXPECT_EQ(b, 6u);
 }
 
+TEST_F(DialogKeysTest, DefaultLookFollowsTabbingOntoPushButtons) {
+    auto isDefault = [&](int id) { return (GetWindowLong(Item(id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+    EXPECT_TRUE(isDefault(IDOK));
+    Key(VK_TAB);  // onto "Go"
+    EXPECT_TRUE(isDefault(13));
+    EXPECT_FALSE(isDefault(IDOK));
+    Key(VK_TAB);  // onto an edit: the dialog's default gets it back
+    EXPECT_FALSE(isDefault(13));
+    EXPECT_TRUE(isDefault(IDOK));
+    EXPECT_EQ(SendMessage(g_dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+}
+
 TEST_F(DialogKeysTest, EnterPressesTheDefaultOrFocusedButtonAndEscapeCancels) {
     Key(VK_RETURN);  // focus in an edit: the default button
     EXPECT_EQ(g_rec.Count(IDOK, BN_CLICKED), 1);

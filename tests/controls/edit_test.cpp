@@ -156,3 +156,48 @@ TEST_F(EditTest, AutoScrollKeepsTheCaretInView) {
     EXPECT_GE((short)LOWORD(pos), 0);
     EXPECT_LE((short)LOWORD(pos), 4);
 }
+
+TEST_F(EditTest, PasswordShowsOneMarkPerCharacterAndKeepsTheText) {
+    SetWindowLong(edit, GWL_STYLE, GetWindowLong(edit, GWL_STYLE) | ES_PASSWORD);
+    Chars("ab");
+    Chars("許");
+    EXPECT_EQ(Text(edit), "ab許");
+    EXPECT_EQ(SendMessage(edit, EM_GETPASSWORDCHAR, 0, 0), '*');
+    HDC hdc = GetDC(edit);
+    HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(edit, WM_GETFONT, 0, 0));
+    SIZE three;
+    GetTextExtentPoint32(hdc, "***", 3, &three);
+    SelectObject(hdc, old);
+    ReleaseDC(edit, hdc);
+    int x0 = (short)LOWORD(SendMessage(edit, EM_POSFROMCHAR, 0, 0));
+    int x4 = (short)LOWORD(SendMessage(edit, EM_POSFROMCHAR, 4, 0));
+    EXPECT_EQ(x4 - x0, three.cx);  // 許 shows as one mark, like a and b
+}
+
+TEST_F(EditTest, WordsForCtrlArrowsAndDoubleClick) {
+    SetWindowText(edit, "ab cd  許功 e");  // bytes: ab_cd__[許][功]_e
+    auto ctrl = [&](WPARAM vk) {
+        VtInjectKey(WM_KEYDOWN, VK_CONTROL);
+        Key(vk);
+        VtInjectKey(WM_KEYUP, VK_CONTROL);
+        Pump();
+    };
+    const DWORD rights[] = {3, 7, 12, 13};
+    for (DWORD want : rights) {
+        ctrl(VK_RIGHT);
+        EXPECT_EQ(Sel(edit).second, want);
+    }
+    const DWORD lefts[] = {12, 7, 3, 0};
+    for (DWORD want : lefts) {
+        ctrl(VK_LEFT);
+        EXPECT_EQ(Sel(edit).second, want);
+    }
+    RECT r = RectInDialog(edit);
+    LRESULT pos = SendMessage(edit, EM_POSFROMCHAR, 8, 0);  // inside 許功
+    POINT p{r.left + 2 + (short)LOWORD(pos) + 2, (r.top + r.bottom) / 2};
+    Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p);
+    EXPECT_EQ(Sel(edit), std::make_pair(7u, 11u));
+}

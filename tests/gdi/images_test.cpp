@@ -87,9 +87,30 @@ TEST(GdiBitmap, BmpFormatsBottomUpAndTopDown) {
             ExpectSample(b);
             DeleteObject(b);
         }
+    // Every truncation of a file is refused, never read past.
+    std::vector<unsigned char> pal = MakeBmp(3, 2, 8, false, kSample);
+    for (size_t n = 0; n < pal.size(); ++n) {
+        std::vector<unsigned char> cut(pal.begin(), pal.begin() + static_cast<ptrdiff_t>(n));
+        EXPECT_EQ(VtCreateBitmapFromBmp(cut.data(), cut.size()), nullptr) << n;
+    }
+    // Header fields that lie about the data.
+    struct {
+        size_t offset;
+        uint32_t value;
+    } const lies[] = {
+        {18, 0x7FFFFFFF},  // width
+        {22, 0x80000000},  // height INT_MIN
+        {28, 16},          // 16 bits per pixel (not read)
+        {46, 100000},      // palette entries
+        {10, 0xFFFFFFF0},  // pixel data offset
+        {30, 1},           // run-length compression
+    };
+    for (const auto& lie : lies) {
+        std::vector<unsigned char> bad = pal;
+        for (int i = 0; i < (lie.offset == 28 ? 2 : 4); ++i) bad[lie.offset + i] = (lie.value >> (8 * i)) & 0xFF;
+        EXPECT_EQ(VtCreateBitmapFromBmp(bad.data(), bad.size()), nullptr) << lie.offset;
+    }
     std::vector<unsigned char> f = MakeBmp(3, 2, 24, false, kSample);
-    EXPECT_EQ(VtCreateBitmapFromBmp(f.data(), f.size() - 1), nullptr);  // truncated pixel data
-    EXPECT_EQ(VtCreateBitmapFromBmp(f.data(), 20), nullptr);            // truncated header
     f[0] = 'X';
     EXPECT_EQ(VtCreateBitmapFromBmp(f.data(), f.size()), nullptr);
 }

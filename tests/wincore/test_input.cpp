@@ -229,7 +229,7 @@ TEST_F(Input, ScrollBarClicksSendScrollCodes) {
     VtInjectMouse(top, WM_LBUTTONDOWN, 90, 5);
     Pump();
     MSG m;
-    while (codes.size() < 3 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    for (int guard = 0; codes.size() < 3 && guard < 100 && GetMessage(&m, nullptr, 0, 0); guard++) DispatchMessage(&m);
     VtInjectMouse(top, WM_LBUTTONUP, 90, 5);
     Pump();
     EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{SB_LINEUP, 0}, {SB_LINEUP, 0}, {SB_LINEUP, 0},

@@ -179,10 +179,12 @@ TEST_F(Messages, TimersFireWhenDueAndStopWhenKilled) {
     EXPECT_NE(t2, 0u);
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "not due yet";
-    while (ticks < 2 || g_timerCalls < 1) {
+    for (int guard = 0; (ticks < 2 || g_timerCalls < 1) && guard < 100; guard++) {
         ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // sleeps until the next timer
         DispatchMessage(&m);
     }
+    EXPECT_GE(ticks, 2);
+    EXPECT_GE(g_timerCalls, 1);
     EXPECT_TRUE(KillTimer(a, 5));
     EXPECT_TRUE(KillTimer(nullptr, t2));
     EXPECT_FALSE(KillTimer(a, 5));
