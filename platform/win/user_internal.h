@@ -230,6 +230,8 @@ void UpdatePaintFlag(Window* w);
 void InvalidateParentArea(Window* parent, const RECT& rcInParentClient);
 Window* FindPaintWindow(DWORD thread, Window* filter);
 void EraseNow(Window* w);
+// EraseNow for the window and then each of its descendants.
+void EraseNowTree(Window* w);
 void PaintNow(Window* w, bool children);
 void ResizeSurface(Window* w);
 void NotifySurface(Window* top, const RECT& dirty);

@@ -190,6 +190,17 @@ void EraseNow(Window* w) {
     }
 }
 
+void EraseNowTree(Window* w) {
+    // Parents first, as their erase must not cover what a child erases.
+    HWND h = w->hwnd;
+    EraseNow(w);
+    if (!(w = W(h))) return;
+    std::vector<HWND> kids;
+    for (Window* c : w->children) kids.push_back(c->hwnd);
+    for (HWND k : kids)
+        if (Window* c = W(k)) EraseNowTree(c);
+}
+
 void PaintNow(Window* w, bool children) {
     HWND h = w->hwnd;
     if (!IsVisibleTree(w)) return;

@@ -1045,6 +1045,12 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
                 InvalidateParentArea(w->parent, oldW);
             if (nowVisible) Invalidate(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         }
+        // As on Win32, a window that is shown, moved or sized has its frame
+        // drawn and its background erased right away; WM_PAINT comes later
+        // with nothing left to erase, so what a window paints in its
+        // WM_PAINT handler before the default processing stays.
+        if (nowVisible) EraseNowTree(w);
+        if (!(w = W(h))) return TRUE;
     } else if (wp.flags & SWP_FRAMECHANGED) {
         w->ncDirty = nowVisible;
         UpdatePaintFlag(w);

@@ -231,3 +231,26 @@ TEST_F(Paint, CaptionAndScrollBarsAreDrawnInTheFrame) {
     std::string out = std::string(VT_TEST_OUTPUT_DIR) + "/wincore_caption_scrollbars.png";
     EXPECT_TRUE(VtSaveWindowPng(top, out.c_str()));
 }
+
+// A window that is shown is erased right away, so a WM_PAINT handler that
+// draws through GetDC before the default processing (which begins and ends
+// the paint) keeps what it drew.
+TEST_F(Paint, ShowingAWindowErasesItBeforeItsPaint) {
+    HWND top = Create(WS_POPUP, 0, 0, 100, 80);
+    SetNextHandler([](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT) return false;
+        HDC dc = GetDC(h);
+        RECT rc;
+        GetClientRect(h, &rc);
+        HBRUSH br = CreateSolidBrush(kGreen);
+        FillRect(dc, &rc, br);
+        DeleteObject(br);
+        ReleaseDC(h, dc);
+        return false;  // the default processing validates
+    });
+    HWND kid = Create(WS_CHILD, 10, 10, 40, 30, top, 1);
+    ShowWindow(top, SW_SHOWNA);
+    ShowWindow(kid, SW_SHOW);
+    Pump();
+    EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kGreen), 40 * 30);
+}
