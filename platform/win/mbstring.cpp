@@ -135,7 +135,9 @@ unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub) {
     size_t n = std::strlen(reinterpret_cast<const char*>(sub));
     if (n == 0) return const_cast<unsigned char*>(s);
     for (const unsigned char* p = s; *p; p += CharLen(p))
-        if (std::memcmp(p, sub, n) == 0) return const_cast<unsigned char*>(p);
+        // strncmp stops at the end of the text searched, memcmp would read past it.
+        if (std::strncmp(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(sub), n) == 0)
+            return const_cast<unsigned char*>(p);
     return nullptr;
 }
 

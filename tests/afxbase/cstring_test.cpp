@@ -397,3 +397,16 @@ TEST(CString, LoadStringFromTheCurrentModule) {
     EXPECT_TRUE(s.IsEmpty());
     VtUnregisterResources(self);
 }
+
+// A search for a text longer than what is left reads nothing past the end
+// (the sanitizer build checks the reads).
+TEST(CStringFind, NeedleLongerThanTheRestIsNotFound)
+{
+	CString str = "abc許";
+	EXPECT_EQ(str.Find("c許功蓋"), -1);
+	EXPECT_EQ(str.Find("許功"), -1);
+	EXPECT_EQ(str.Find("c許"), 2);
+	CString strHeap = CString('x', 40) + "end";
+	EXPECT_EQ(strHeap.Find("endless and longer"), -1);
+	EXPECT_EQ(strHeap.Find("end"), 40);
+}

@@ -421,6 +421,8 @@ TEST_F(GridTest, VirtualButtonPressesOneRowAndReportsTheRealPoint)
 	CRect rcRow4 = Cell(4, 1);
 	EXPECT_EQ(Pixel(rcCell.left, rcCell.top + 1), ::GetSysColor(COLOR_3DDKSHADOW));
 	EXPECT_EQ(Pixel(rcRow4.left, rcRow4.top + 1), ::GetSysColor(COLOR_BTNFACE));
+	std::string strPath = std::string(VT_TEST_OUTPUT_DIR) + "/grid_virtual_buttons.png";
+	EXPECT_TRUE(::VtSaveWindowPng(m_parent.GetSafeHwnd(), strPath.c_str()));
 	::VtInjectMouse(m_parent.GetSafeHwnd(), WM_LBUTTONUP, pt.x, pt.y, 0);
 	::VtPumpMessages();
 
