@@ -217,22 +217,37 @@ void CDatRecItemButtonText::OnClick(XTP_REPORTRECORDITEM_CLICKARGS* pClickArgs)
 	}
 }
 
-CItemButton* CDatRecItemButtonText::FindClickedButton(XTP_NM_REPORTRECORDITEM* pNotify)
+// The buttons of the notification's item, or null when it has none.
+static CItemButtonList* NotifiedButtons(XTP_NM_REPORTRECORDITEM* pNotify)
 {
 	if (pNotify == NULL)
 		return NULL;
 	CDatRecItemButtonText* pItem = DYNAMIC_DOWNCAST(CDatRecItemButtonText, pNotify->pItem);
 	if (pItem == NULL || pItem->m_pButtons == NULL || pItem->m_pButtons->GetSize() == 0)
 		return NULL;
+	return pItem->m_pButtons;
+}
 
+// The last button of the list, in list order, that the test accepts.
+template <typename Test>
+static CItemButton* FindLastButton(CItemButtonList* pButtons, Test test)
+{
 	CItemButton* pFound = NULL;
-	for (int i = 0; i < pItem->m_pButtons->GetSize(); i++)
+	for (int i = 0; pButtons != NULL && i < pButtons->GetSize(); i++)
 	{
-		CItemButton* pButton = pItem->m_pButtons->GetButton(i);
-		if (pButton != NULL && pButton->m_nID == pNotify->pt.x)
+		CItemButton* pButton = pButtons->GetButton(i);
+		if (pButton != NULL && test(pButton))
 			pFound = pButton;
 	}
 	return pFound;
+}
+
+CItemButton* CDatRecItemButtonText::FindClickedButton(XTP_NM_REPORTRECORDITEM* pNotify)
+{
+	CItemButtonList* pButtons = NotifiedButtons(pNotify);
+	if (pButtons == NULL)
+		return NULL;
+	return FindLastButton(pButtons, [pNotify](CItemButton* pButton) { return pButton->m_nID == pNotify->pt.x; });
 }
 
 // ---------------------------------------------------------------------------
@@ -283,20 +298,13 @@ void CDatVirtualRecItemButtonText::OnClick(XTP_REPORTRECORDITEM_CLICKARGS* pClic
 
 CItemButton* CDatVirtualRecItemButtonText::FindClickedButton(XTP_NM_REPORTRECORDITEM* pNotify)
 {
-	if (pNotify == NULL)
+	CItemButtonList* pButtons = NotifiedButtons(pNotify);
+	if (pButtons == NULL)
 		return NULL;
-	CDatRecItemButtonText* pItem = DYNAMIC_DOWNCAST(CDatRecItemButtonText, pNotify->pItem);
-	if (pItem == NULL || pItem->m_pButtons == NULL || pItem->m_pButtons->GetSize() == 0)
-		return NULL;
-
-	CItemButton* pFound = NULL;
-	for (int i = 0; i < pItem->m_pButtons->GetSize(); i++)
-	{
-		CItemButton* pButton = pItem->m_pButtons->GetButton(i);
-		// Both edges count as inside; y is not looked at.
-		if (pButton != NULL && pNotify->pt.x >= pButton->m_rcButton.left && pNotify->pt.x <= pButton->m_rcButton.right)
-			pFound = pButton;
-	}
+	// Both edges count as inside; y is not looked at.
+	CItemButton* pFound = FindLastButton(pButtons, [pNotify](CItemButton* pButton) {
+		return pNotify->pt.x >= pButton->m_rcButton.left && pNotify->pt.x <= pButton->m_rcButton.right;
+	});
 	if (pFound != NULL)
 		pNotify->pt = CPoint(pFound->m_nID, 0);
 	return pFound;

@@ -8,6 +8,7 @@
 #include "VantorTradeView.h"
 #include "TradeViewImpl.h"
 #include "TradeViewInterface.h"
+#include "TaskStorage.h"
 #include "TaskViewBase.h"
 #include "ViewTaskRecord.h"
 
@@ -25,14 +26,8 @@ CVantorTradeViewApp::CVantorTradeViewApp()
 	{
 		// The kit takes its own resources from "XTPro.dll" in the host's
 		// program folder.
-		TCHAR szPath[MAX_PATH] = { 0 };
-		::GetModuleFileName(NULL, szPath, MAX_PATH);
-		CString strFolder = szPath;
-		int nPos = strFolder.ReverseFind('\\');
-		if (nPos >= 0)
-			strFolder = strFolder.Left(nPos);
 		CString strFile;
-		strFile.Format("%s\\%s", (LPCTSTR)strFolder, "XTPro.dll");
+		strFile.Format("%s\\%s", (LPCTSTR)GetProgramFolder(), "XTPro.dll");
 		XTPResourceManager()->SetResourceFile(strFile);
 	}
 	catch (...)

@@ -9,7 +9,7 @@
 #include "TaskViewBase.h"
 #include "VantorTradeView.h"
 
-CString GetUserFolder(const CString* pStrUserID)
+CString GetProgramFolder()
 {
 	TCHAR szPath[MAX_PATH] = { 0 };
 	::GetModuleFileName(NULL, szPath, MAX_PATH);
@@ -17,9 +17,13 @@ CString GetUserFolder(const CString* pStrUserID)
 	int nPos = strFolder.ReverseFind('\\');
 	if (nPos >= 0)
 		strFolder = strFolder.Left(nPos);
+	return strFolder;
+}
 
+CString GetUserFolder(const CString* pStrUserID)
+{
 	CString strUserFolder;
-	strUserFolder.Format("%s\\user\\%s\\%s\\", (LPCTSTR)strFolder, "VTrade",
+	strUserFolder.Format("%s\\user\\%s\\%s\\", (LPCTSTR)GetProgramFolder(), "VTrade",
 	                     pStrUserID != NULL ? (LPCTSTR)*pStrUserID : "");
 	return strUserFolder;
 }

@@ -5,6 +5,9 @@
 // helpers are members of CTaskViewBase (TaskStorage.cpp).
 #pragma once
 
+// The folder of the host's program, without a trailing backslash.
+CString GetProgramFolder();
+
 // The user folder for a user ID, always ending with a backslash. The ID is
 // inserted unchanged: an empty ID names the VTrade folder itself.
 CString GetUserFolder(const CString* pStrUserID);
