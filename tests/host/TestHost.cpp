@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 static CTestHost* s_pPumpingHost = nullptr;
@@ -375,4 +378,24 @@ int CTestHost::CheckAccountRight(CString strText1, CString strText2, CString str
 	Record("CheckAccountRight", { (LPCTSTR)strText1, (LPCTSTR)strText2, (LPCTSTR)strAccID, std::to_string(nAccKind),
 	                              std::to_string(nParam) });
 	return m_nAccountRight;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::string ReadTestFile(const std::string& strPath)
+{
+	std::ifstream in(strPath, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+void WriteTestFile(const std::string& strPath, const std::string& strBytes)
+{
+	std::filesystem::path path(strPath);
+	if (path.has_parent_path())
+		std::filesystem::create_directories(path.parent_path());
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(strBytes.data(), (std::streamsize)strBytes.size());
 }

@@ -130,3 +130,8 @@ CTaskRecord* NewTestRecord(const char* pszTaskID, int nStatus, __time32_t nSetTi
 
 // Task ID lists as "a,b,c".
 std::string JoinTaskIDs(const CStringArray* pAry);
+
+// Whole files as bytes, for the tests' fixtures; WriteTestFile makes the
+// missing folders.
+std::string ReadTestFile(const std::string& strPath);
+void WriteTestFile(const std::string& strPath, const std::string& strBytes);

@@ -17,21 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream out(path, std::ios::binary);
-	out << text;
-}
-
 const char kTaskFile[] =
 	"<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
 	"<TaskRecord strRuleID='R1' strRawSettingData='S1' strRawRuleData='D1' />\n</Data>\n</Result>";
@@ -130,12 +115,12 @@ TEST_F(SpineTest, CheckDataAnswersForAUser)
 	EXPECT_FALSE(fs::exists(UserFolder("NOBODY")));
 	ExpectHostState();
 
-	WriteFile(UserFolder("U1") / "TaskRecord.xml", kTaskFile);
+	WriteTestFile(UserFolder("U1") / "TaskRecord.xml", kTaskFile);
 	EXPECT_EQ(m_host.CheckData("U1"), 1);
 	ExpectHostState();
 
 	// Refused user IDs read nothing, even where a file exists.
-	WriteFile(m_dir / "user" / "TaskRecord.xml", kTaskFile);
+	WriteTestFile(m_dir / "user" / "TaskRecord.xml", kTaskFile);
 	EXPECT_EQ(m_host.CheckData(".."), 0);
 	EXPECT_EQ(m_host.CheckData("U1\\..\\.."), 0);
 	EXPECT_EQ(m_host.CheckData("../U1"), 0);
@@ -256,7 +241,7 @@ TEST_F(SpineTest, SavesOnlyAfterAReloadThatTriedToReadAndIntoTheUserFolder)
 	pView->Release();
 	fs::path file = UserFolder("A123456") / "TaskRecord.xml";
 	ASSERT_TRUE(fs::exists(file));
-	std::string strText = ReadFile(file);
+	std::string strText = ReadTestFile(file);
 	EXPECT_NE(strText.find("strRuleID='R-T1'"), std::string::npos);
 
 	// A reload with flag 0 writes once and turns saving off: the next

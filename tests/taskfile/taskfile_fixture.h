@@ -1,0 +1,82 @@
+// taskfile_fixture.h - the current task file through the module's real
+// boundary: a temporary program folder, the test host with the module loaded
+// by dlopen, and helpers that write TaskRecord.xml, open the current-task
+// view and read back what it hands the host.
+#pragma once
+
+#include "TestHost.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace taskfile {
+
+namespace fs = std::filesystem;
+
+// 2026-12-22 10:15:00 in Taipei.
+constexpr __time32_t kNow = 1797905700;
+
+// One record as the file stores it: strRuleID, strRawSettingData,
+// strRawRuleData.
+using Rec = std::array<std::string, 3>;
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& text);
+
+// A whole file: the declaration, then Result around strBody.
+std::string Doc(const std::string& strBody);
+// A Data element around strInner (each element line ends with a line feed).
+std::string Data(const std::string& strInner);
+// One TaskRecord line with the three stored attributes (values as given,
+// already escaped where needed).
+std::string TaskLine(const std::string& strRuleID, const std::string& strSetting, const std::string& strRule);
+
+// The host holds a view object until it releases it.
+struct ReleaseView
+{
+	void operator()(ITradeView* pView) const
+	{
+		if (pView != nullptr)
+			pView->Release();
+	}
+};
+using ViewPtr = std::unique_ptr<ITradeView, ReleaseView>;
+
+class TaskFileTest : public ::testing::Test
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	fs::path UserFolder(const std::string& strUserID = "A123456") const;
+	fs::path UserFile(const std::string& strUserID = "A123456") const;
+	// The Windows form of a path, as the module names it in trace lines.
+	static std::string WinPath(const fs::path& path);
+	std::string LoadFailLine(const std::string& strUserID = "A123456") const;
+
+	// GetTradeView, then the host's loop runs the query the view posted.
+	ViewPtr OpenView();
+	// What LoadTaskRecs hands the host.
+	static std::vector<Rec> Loaded(ITradeView* pView);
+	// ReloadAccounts(TRUE), the loop, and what the view now hands the host.
+	std::vector<Rec> Reload(ITradeView* pView);
+
+	// The log lines of the file reader, in order, each prefixed with its
+	// level ("3 CViewTaskRecord::LoadData ...").
+	std::vector<std::string> ReaderLog() const;
+	// True if strNeedle appears in any log line or in any argument of any
+	// host call the module made.
+	bool HostSaw(const std::string& strNeedle) const;
+
+	CTestHost m_host;
+	fs::path m_dir;
+};
+
+}  // namespace taskfile

@@ -1,3 +1,0 @@
-#include "TestHost.h"
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}

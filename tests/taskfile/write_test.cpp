@@ -1,0 +1,144 @@
+// Writing TaskRecord.xml: the exact bytes the current view leaves when the
+// host releases it, and the round trip of awkward text through a write and
+// a read.
+#include "taskfile_fixture.h"
+
+namespace taskfile {
+namespace {
+
+struct PushedTask
+{
+	const char* pszTaskID;
+	int nStatus;
+	__time32_t nSetTime;
+	const char* pszSetting;
+	const char* pszRule;
+	const char* pszRuleID = nullptr;  // default "R-<task ID>"
+};
+
+// Pushes the tasks through the view's sink as one update (type 6); the view
+// copies them, so the records are freed here.
+void PushTasks(CTestHost& host, const std::vector<PushedTask>& aryTasks)
+{
+	std::vector<std::unique_ptr<CTaskRecord>> aryOwned;
+	std::vector<CTaskRecord*> aryLent;
+	for (const PushedTask& t : aryTasks)
+	{
+		aryOwned.emplace_back(NewTestRecord(t.pszTaskID, t.nStatus, t.nSetTime, "A1", 0));
+		aryOwned.back()->strRawSettingData = t.pszSetting;
+		aryOwned.back()->strRawRuleData = t.pszRule;
+		if (t.pszRuleID != nullptr)
+			aryOwned.back()->strRuleID = t.pszRuleID;
+		aryLent.push_back(aryOwned.back().get());
+	}
+	host.Push(6, aryLent);
+}
+
+TEST_F(TaskFileTest, ReleaseWritesTheOpenTasksNewestFirst)
+{
+	struct Case
+	{
+		const char* pszName;
+		__time32_t nClock;
+		std::vector<PushedTask> aryTasks;  // in push order
+		std::vector<std::string> aryConverted;  // task IDs the converter was asked about, in order
+		std::string strExpected;
+		bool bByReload = false;  // written by ReloadAccounts(FALSE) instead of Release
+	};
+	const std::string strTwoOpen = "<?xml version='1.0' encoding='big5'?>\n"
+	                               "<Result SaveTime='20261222-101500'>\n"
+	                               "<Data SaveDate='20261222'>\n"
+	                               "<TaskRecord strRuleID='R-T2' strRawSettingData='S2' strRawRuleData='C2&amp;&lt;' />\n"
+	                               "<TaskRecord strRuleID='R-T1' strRawSettingData='S1' strRawRuleData='D1' />\n"
+	                               "</Data>\n"
+	                               "</Result>";
+	const std::vector<PushedTask> aryFour = { { "T1", 0, kNow - 5000, "S1", "D1" },
+	                                          { "T3", 8, kNow - 1000, "S3", "D3" },
+	                                          { "T2", 2, kNow - 3000, "S2", "D2" },
+	                                          { "T4", 16, kNow - 4000, "S4", "D4" } };
+	const Case aCases[] = {
+		{ "two open tasks and two finished ones at 10:15 in Taipei", kNow, aryFour, { "T2", "T1" }, strTwoOpen },
+		{ "the same through a reload with flag 0", kNow, aryFour, { "T2", "T1" }, strTwoOpen, true },
+		{ "only finished tasks, at 07:30:05 in Taipei (the day before in UTC)",
+		  kNow - 9895,
+		  { { "T1", 16, kNow - 20000, "S1", "D1" }, { "T2", 8, kNow - 19000, "S2", "D2" } },
+		  {},
+		  "<?xml version='1.0' encoding='big5'?>\n"
+		  "<Result SaveTime='20261222-073005'>\n"
+		  "<Data SaveDate='20261222'>\n"
+		  "</Data>\n"
+		  "</Result>" },
+	};
+
+	// The host converts T2's rule data, and declines everything else.
+	m_host.m_fnConvertRawRuleData = [](CTaskRecord* pRecord, CString* pIn, CString* pOut) -> BOOL {
+		if (pRecord->strTaskID != "T2")
+			return FALSE;
+		*pOut = "C" + pIn->Mid(1) + "&<";
+		return TRUE;
+	};
+
+	for (const Case& c : aCases)
+	{
+		SCOPED_TRACE(c.pszName);
+		fs::remove(UserFile());
+		::VtSetCurrentTime(c.nClock);
+		ViewPtr pView = OpenView();
+		ASSERT_TRUE(pView);
+		PushTasks(m_host, c.aryTasks);
+
+		m_host.ClearRecords();
+		if (c.bByReload)
+			pView->ReloadAccounts(FALSE);
+		else
+			pView.reset();
+		EXPECT_EQ(ReadFile(UserFile()), c.strExpected);
+
+		std::vector<std::string> aryConverted;
+		for (const HostCall& call : m_host.m_aryCalls)
+			if (call.strOp == "ConvertRawRuleData")
+				aryConverted.push_back(call.aryArgs.at(0));
+		EXPECT_EQ(aryConverted, c.aryConverted);
+
+		EXPECT_EQ(m_host.CheckData("A123456"), c.aryConverted.empty() ? 0 : 1);
+	}
+}
+
+TEST_F(TaskFileTest, AwkwardTextSurvivesAWriteAndARead)
+{
+	// 許 功 蓋 end in the byte of a backslash; the escaping characters must
+	// be written as entities and read back as themselves.
+	const std::string strBig5Rule = "\xB3\x5C\xA5\x5C\xBB\x5C\\ \xB4\xFA\xB8\xD5 a&b";
+	const std::vector<PushedTask> aryTasks = {
+		{ "T1", 0, kNow - 100, "<a href=\"x\">", strBig5Rule.c_str(), "O'Neil&Co" },
+		{ "T2", 1, kNow - 200, "\xB3\x5C", "&lt;", "\xBB\x5C'\\" },
+	};
+
+	{
+		ViewPtr pView = OpenView();
+		ASSERT_TRUE(pView);
+		PushTasks(m_host, aryTasks);
+	}
+
+	const std::string strFile = ReadFile(UserFile());
+	EXPECT_NE(strFile.find("<TaskRecord strRuleID='O&apos;Neil&amp;Co' strRawSettingData='&lt;a href=&quot;x&quot;&gt;' "
+	                       "strRawRuleData='\xB3\x5C\xA5\x5C\xBB\x5C\\ \xB4\xFA\xB8\xD5 a&amp;b' />\n"),
+	          std::string::npos)
+		<< strFile;
+	EXPECT_NE(strFile.find("<TaskRecord strRuleID='\xBB\x5C&apos;\\' strRawSettingData='\xB3\x5C' "
+	                       "strRawRuleData='&amp;lt;' />\n"),
+	          std::string::npos)
+		<< strFile;
+
+	EXPECT_EQ(m_host.CheckData("A123456"), 1);
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	const std::vector<Rec> aryExpected = {
+		{ "O'Neil&Co", "<a href=\"x\">", strBig5Rule },
+		{ "\xBB\x5C'\\", "\xB3\x5C", "&lt;" },
+	};
+	EXPECT_EQ(Loaded(pView.get()), aryExpected);
+}
+
+}  // namespace
+}  // namespace taskfile
