@@ -5,10 +5,12 @@
 //   controls, columns, day range ............ InitControls, InitDateRange, GetMonthsBefore, InitReportHeader
 //   query ................................... InitData, PrepareQuery, QueryTaskRecs
 //   in-cell button .......................... OnItemButtonClick
-//   rows (virtual mode) ..................... AddRecords, AddRecord, FindRowIndex, ClearTaskRecs, SetRows
+//   rows (virtual mode) ..................... AddRecords, AddRecord, FindRowIndex, ClearTaskRecs
 //   arriving records ........................ UpdateTaskRecs, UpdateOneTaskRec
+//   removal by the host ..................... OnRemoveTaskRec (WM_REMOVE_TASKREC)
 //   text services of the virtual record ..... GetCellText, GetRowHeightText, BuildRowHeightText, CountLines
-//   day files ............................... SaveTaskFile, LoadTaskFile, LoadFileData, GetDateList
+//   day files ............................... SaveTaskFile (GetKeptTodayRecs), LoadTaskFile, LoadFileData
+//                                             (ReadFileData), GetDateList
 //
 // Order of the history: latest record time (nHisSaveTime) first; among equal
 // record times the later set time first, and a new entry goes ahead of older
@@ -26,10 +28,15 @@
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
 #include "XmlDoc.h"
+#include "XmlAttrText.h"
 
 #include <algorithm>
 
 IMPLEMENT_DYNCREATE(CViewHisTaskRecord, CTaskViewBase)
+
+BEGIN_MESSAGE_MAP(CViewHisTaskRecord, CTaskViewBase)
+	ON_MESSAGE(WM_REMOVE_TASKREC, OnRemoveTaskRec)
+END_MESSAGE_MAP()
 
 // index, caption string, width, visible, column property, auto-size
 static const int s_aColumnTable[15][6] =
@@ -355,6 +362,17 @@ static BOOL GoesAhead(const CTaskRecord* a, const CTaskRecord* b)
 	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime >= b->nSetTime);
 }
 
+// The same order for a record read from a day file. A file lists its
+// records newest first, so a record read later that ties with one read
+// earlier (equal record and set times) is the older of the two and stays
+// behind it: reading keeps the order in which the file was written, and the
+// rows do not swap tied entries at every read.
+static BOOL GoesAheadOnRead(const CTaskRecord* a, const CTaskRecord* b)
+{
+	return a->nHisSaveTime > b->nHisSaveTime ||
+	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime > b->nSetTime);
+}
+
 BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
@@ -438,6 +456,44 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 }
 
 // ---------------------------------------------------------------------------
+// Removal by the host
+
+// The base removes the task from the task list and frees its record, and
+// takes its row out of the grid's record collection. In virtual mode that
+// collection holds no per-row records, so the row list is what must lose the
+// entry: it is taken out before the base frees the record it points to, and
+// the grid is then given the new row count.
+LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
+{
+	CTaskRecord* pGiven = reinterpret_cast<CTaskRecord*>(lParam);
+	if (pGiven != NULL)
+	{
+		int nListIndex = -1;
+		int nRowIndex = -1;
+		if (FindTaskRec(&pGiven->strTaskID, &nListIndex, &nRowIndex) != NULL && nRowIndex >= 0 &&
+		    nRowIndex < m_aryRowTaskRec.GetSize())
+			m_aryRowTaskRec.RemoveAt(nRowIndex);
+	}
+
+	LRESULT lResult = CTaskViewBase::OnRemoveTaskRec(wParam, lParam);
+
+	if (pGiven != NULL && m_wndReport.GetSafeHwnd() != NULL)
+	{
+		try
+		{
+			m_wndReport.SetVirtualMode(NewVirtualRecord(this), (int)m_aryRowTaskRec.GetSize());
+			m_wndReport.Populate();
+		}
+		catch (...)
+		{
+			// Without a new record the grid keeps no row at all.
+			m_wndReport.SetVirtualMode(NULL, 0);
+		}
+	}
+	return lResult;
+}
+
+// ---------------------------------------------------------------------------
 // Text services of the virtual record
 
 static CString FormatHistoryTime(__time32_t nTime)
@@ -508,31 +564,100 @@ static const char s_szHisRecordLine[] =
 	"strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d' "
 	"strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n";
 
+// Formats one record line of a day file.
+static CString FormatHisRecordLine(const CTaskRecord* p)
+{
+	CString strLine;
+	strLine.Format(s_szHisRecordLine,
+	               (LPCTSTR)GetXmlAttrText(p->strRuleID), (LPCTSTR)GetXmlAttrText(p->strTaskID), p->nStatus,
+	               (LPCTSTR)GetXmlAttrText(p->strStatus), (LPCTSTR)GetXmlAttrText(p->strAccount),
+	               (LPCTSTR)GetXmlAttrText(p->strAccTradeID), p->nAccType, (int)p->nSetTime,
+	               (LPCTSTR)GetXmlAttrText(p->strTouchProdID), (LPCTSTR)GetXmlAttrText(p->strTYPE),
+	               (LPCTSTR)GetXmlAttrText(p->strTouchCond), (LPCTSTR)GetXmlAttrText(p->strTouchAct),
+	               (LPCTSTR)GetXmlAttrText(p->strOrderProdID), (LPCTSTR)GetXmlAttrText(p->strOrderCond),
+	               (LPCTSTR)GetXmlAttrText(p->strPursuePrice), (LPCTSTR)GetXmlAttrText(p->strSeperate),
+	               p->nSendCount, (LPCTSTR)GetXmlAttrText(p->strRawSettingData),
+	               (LPCTSTR)GetXmlAttrText(p->strRawRuleData),
+	               (LPCTSTR)CTime(p->nSetTime).Format("%Y%m%d-%H%M%S"), (int)p->nHisSaveTime,
+	               (LPCTSTR)CTime(p->nHisSaveTime).Format("%Y%m%d-%H%M%S"));
+	return strLine;
+}
+
+// Today's file is replaced as a whole by every save, but the task list holds
+// today's records only when the last read of the day files covered today.
+// When it did not (the trader's range leaves out today), the records already
+// stored in today's file are read back and kept, except those that a record
+// of today in the task list replaces (same task ID). The kept records are
+// new objects in the file's order; the caller deletes them.
+void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept)
+{
+	if (pAryKept == NULL || !m_bSaveEnabled || m_strListToday == strToday)
+		return;
+
+	CString strUserID = GetUserID();
+	if (!IsPlainUserID(strUserID))
+		return;
+	CString strPath;
+	strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)GetUserFolder(&strUserID), (LPCTSTR)strToday);
+	if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES)
+		return;  // nothing stored today yet
+
+	CPtrArray aryStored;
+	int nLines = 0;
+	ReadFileData(strPath, &aryStored, &nLines);
+	for (int i = 0; i < aryStored.GetSize(); i++)
+	{
+		CTaskRecord* pStored = (CTaskRecord*)aryStored.GetAt(i);
+		BOOL bReplaced = FALSE;
+		for (int j = 0; j < m_aryTaskRec.GetSize() && !bReplaced; j++)
+		{
+			CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(j);
+			bReplaced = p != NULL && CTime(p->nHisSaveTime).Format("%Y%m%d") == strToday &&
+			            _mbscmp((const unsigned char*)(LPCTSTR)p->strTaskID,
+			                    (const unsigned char*)(LPCTSTR)pStored->strTaskID) == 0;
+		}
+		if (bReplaced)
+			delete pStored;
+		else
+			pAryKept->Add(pStored);
+	}
+}
+
 BOOL CViewHisTaskRecord::SaveTaskFile()
 {
 	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
 
-	CString strLines;
+	// Today's records of the task list, in its order, and the stored ones
+	// that must be kept, each put where the history's order places it.
+	CPtrArray aryWrite;
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (p == NULL || CTime(p->nHisSaveTime).Format("%Y%m%d") != strToday)
-			continue;
-		CString strLine;
-		strLine.Format(s_szHisRecordLine,
-		               (LPCTSTR)GetXmlEscaped(p->strRuleID), (LPCTSTR)GetXmlEscaped(p->strTaskID), p->nStatus,
-		               (LPCTSTR)GetXmlEscaped(p->strStatus), (LPCTSTR)GetXmlEscaped(p->strAccount),
-		               (LPCTSTR)GetXmlEscaped(p->strAccTradeID), p->nAccType, (int)p->nSetTime,
-		               (LPCTSTR)GetXmlEscaped(p->strTouchProdID), (LPCTSTR)GetXmlEscaped(p->strTYPE),
-		               (LPCTSTR)GetXmlEscaped(p->strTouchCond), (LPCTSTR)GetXmlEscaped(p->strTouchAct),
-		               (LPCTSTR)GetXmlEscaped(p->strOrderProdID), (LPCTSTR)GetXmlEscaped(p->strOrderCond),
-		               (LPCTSTR)GetXmlEscaped(p->strPursuePrice), (LPCTSTR)GetXmlEscaped(p->strSeperate),
-		               p->nSendCount, (LPCTSTR)GetXmlEscaped(p->strRawSettingData),
-		               (LPCTSTR)GetXmlEscaped(p->strRawRuleData),
-		               (LPCTSTR)CTime(p->nSetTime).Format("%Y%m%d-%H%M%S"), (int)p->nHisSaveTime,
-		               (LPCTSTR)CTime(p->nHisSaveTime).Format("%Y%m%d-%H%M%S"));
-		strLines += strLine;
+		if (p != NULL && CTime(p->nHisSaveTime).Format("%Y%m%d") == strToday)
+			aryWrite.Add(p);
 	}
+	CPtrArray aryKept;
+	GetKeptTodayRecs(strToday, &aryKept);
+	for (int i = 0; i < aryKept.GetSize(); i++)
+	{
+		CTaskRecord* pKept = (CTaskRecord*)aryKept.GetAt(i);
+		int nPos = (int)aryWrite.GetSize();
+		for (int j = 0; j < aryWrite.GetSize(); j++)
+		{
+			if (GoesAhead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+			{
+				nPos = j;
+				break;
+			}
+		}
+		aryWrite.InsertAt(nPos, pKept);
+	}
+
+	CString strLines;
+	for (int i = 0; i < aryWrite.GetSize(); i++)
+		strLines += FormatHisRecordLine((CTaskRecord*)aryWrite.GetAt(i));
+	for (int i = 0; i < aryKept.GetSize(); i++)
+		delete (CTaskRecord*)aryKept.GetAt(i);
 
 	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
 	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
@@ -542,8 +667,6 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 
 	CString strFileName;
 	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
-	// FIXME(history): records of today's file that are not in the task list
-	// (a range that leaves out today) are not merged back before the save.
 	return SaveFile(strFileName, strDocument);
 }
 
@@ -551,6 +674,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 {
 	ClearRows();
 	ClearTaskRecs();
+	m_strListToday.Empty();
 
 	int nFrom = GetPickerDate(TRUE);
 	int nTo = GetPickerDate(FALSE);
@@ -559,6 +683,14 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
+
+	// Whether the task list now holds today's file (see SaveTaskFile).
+	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
+	for (int i = 0; i < aryDate.GetSize(); i++)
+	{
+		if (aryDate.GetAt(i) == strToday)
+			m_strListToday = strToday;
+	}
 
 	m_nRowLines = 3;
 	m_strRowHeightText.Empty();
@@ -595,6 +727,13 @@ BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* p
 }
 
 BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
+{
+	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines);
+}
+
+// Reads one day file into pAryTaskRec, each record where the history's order
+// places it, and raises *pnRowLines to the records' line counts.
+BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines)
 {
 	CString strTrace;
 	CXmlDoc xmlDoc;
@@ -677,8 +816,8 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 			record.nHisSaveTime = nValue;
 
 			int nLines = std::max(CountLines(record.strAccount), std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
-			if (nLines > m_nRowLines)
-				m_nRowLines = nLines;
+			if (nLines > *pnRowLines)
+				*pnRowLines = nLines;
 
 			pRecord = new CTaskRecord(record);
 		}
@@ -698,18 +837,18 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 		}
 		pNode->Release();
 
-		int nCount = (int)m_aryTaskRec.GetSize();
+		int nCount = (int)pAryTaskRec->GetSize();
 		int nPos = nCount;
 		for (int j = 0; j < nCount; j++)
 		{
-			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(j);
-			if (pRec != NULL && GoesAhead(pRecord, pRec))
+			CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(j);
+			if (pRec != NULL && GoesAheadOnRead(pRecord, pRec))
 			{
 				nPos = j;
 				break;
 			}
 		}
-		m_aryTaskRec.InsertAt(nPos, pRecord);
+		pAryTaskRec->InsertAt(nPos, pRecord);
 	}
 
 	pNodeList->Release();

@@ -20,6 +20,8 @@ public:
 	CPtrArray m_aryRowTaskRec;     // CTaskRecord*, not owned: the records shown, in row order
 	int       m_nRowLines;         // text lines every row is laid out for (at least 3)
 	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
+	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
+	                               // today (the task list then holds today's file), else empty
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
@@ -49,5 +51,12 @@ public:
 
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
+	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines);
+	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);
+
+protected:
+	// The base's removal of one task, with the row list kept in step.
+	afx_msg LRESULT OnRemoveTaskRec(WPARAM wParam, LPARAM lParam);
+	DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "stdafx.h"
 #include "TaskRecord.h"
 #include "TaskStorage.h"
+#include "XmlAttrText.h"
 #include "TaskViewBase.h"
 #include "TradeViewImpl.h"
 #include "VantorTradeView.h"
@@ -301,3 +302,23 @@ TEST_F(StorageTest, PlainUserIDs)
 }
 
 }  // namespace
+
+// --- Attribute values of the task files ---------------------------------------
+
+TEST(XmlAttrText, KeepsWhatXmlCanCarryAndReplacesWhatItCannot)
+{
+	struct Case { const char* pszText; const char* pszStored; };
+	const Case aCases[] = {
+		{ "plain", "plain" },
+		{ "a<b", "a&lt;b" },
+		{ "O'Neil&Co", "O&apos;Neil&amp;Co" },
+		{ "line 1\nline 2", "line 1&#10;line 2" },
+		{ "cr\r\ntab\t", "cr&#13;&#10;tab&#9;" },
+		{ "許功蓋", "許功蓋" },                 // trail bytes 0x5C stay
+		{ "bell\x07", "bell?" },
+		{ "lead at end \xB3", "lead at end ?" },
+		{ "lead before quote \xB3'", "lead before quote ?&apos;" },
+	};
+	for (const Case& c : aCases)
+		EXPECT_STREQ((LPCTSTR)GetXmlAttrText(c.pszText), c.pszStored) << c.pszText;
+}

@@ -1,0 +1,882 @@
+// The history view through the module's real boundary: the test host loads
+// the module with dlopen, pushes records through the view's sink, clicks the
+// view's controls with real mouse input, and reads the day files on disk.
+// Cell texts and row heights come from the grid the way the kit paints it:
+// the rows of the view's grid and the virtual record's GetItemMetrics.
+#include "TestHost.h"
+
+#include <objbase.h>
+#include <xtpkit.h>
+#include <vt_surface.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Day files are named and stamped in local time: the trader's zone.
+const int s_nZone = (::setenv("TZ", "Asia/Taipei", 1), ::tzset(), 0);
+
+// 2026-12-22 10:15:00 in Taipei (a Tuesday).
+const __time32_t kNow = 1797905700;
+const __time32_t kHour = 3600;
+const __time32_t kDay = 24 * kHour;
+
+std::string ReadFile(const fs::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+	fs::create_directories(path.parent_path());
+	std::ofstream out(path, std::ios::binary);
+	out << text;
+}
+
+// A day file as the view writes it, around the given record lines.
+std::string DayXml(const std::string& strLines)
+{
+	return "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261201-000000'>\n<Data SaveDate='20261201'>\n" +
+	       strLines + "</Data>\n</Result>";
+}
+
+// A short record line: the task ID doubles as the trigger product (column 6),
+// by which the tests tell rows apart.
+std::string Line(const char* pszID, __time32_t nHisSave, __time32_t nSet, const char* pszAcc = "A1",
+                 const char* pszExtra = "nAccType='0'")
+{
+	std::ostringstream os;
+	os << "<TaskRecord strTaskID='" << pszID << "' strTouchProdID='" << pszID << "' strAccTradeID='" << pszAcc
+	   << "' nSetTime='" << nSet << "' " << pszExtra;
+	if (nHisSave != 0)
+		os << " nHisSaveTime='" << nHisSave << "'";
+	os << " />\n";
+	return os.str();
+}
+
+std::string LocalText(__time32_t t, const char* pszFormat)
+{
+	time_t tt = t;
+	struct tm tmLocal;
+	::localtime_r(&tt, &tmLocal);
+	char sz[64];
+	::strftime(sz, sizeof(sz), pszFormat, &tmLocal);
+	return sz;
+}
+
+std::string DayName(__time32_t t)
+{
+	return "HisTaskRecord_" + LocalText(t, "%Y%m%d") + ".xml";
+}
+
+struct MessageBoxCall
+{
+	std::string strText;
+	std::string strCaption;
+	UINT uType;
+};
+
+int RecordMessageBox(HWND, const char* pszText, const char* pszCaption, UINT uType, void* pCtx)
+{
+	static_cast<std::vector<MessageBoxCall>*>(pCtx)->push_back({ pszText, pszCaption ? pszCaption : "", uType });
+	return IDOK;
+}
+
+// The module's own state: the grid object is found through its handle map.
+AFX_MODULE_STATE* ModuleState()
+{
+	void* hModule = ::dlopen(VT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+	void* pExport = hModule != nullptr ? ::dlsym(hModule, "GetTradeView") : nullptr;
+	if (hModule != nullptr)
+		::dlclose(hModule);
+	return pExport != nullptr ? AfxGetModuleStateFor(::VtInstanceFromAddress(pExport)) : nullptr;
+}
+
+class HisViewTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		::CoInitialize(NULL);
+		char szTemplate[] = "/tmp/vt-hisview-XXXXXX";
+		m_dir = ::mkdtemp(szTemplate);
+		::VtSetCurrentTime(kNow);
+		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		// Names whose sort order differs from the host's list order.
+		m_host.m_aryAccounts = { { 1, "A1", "ZZ one", "r1", "r2" }, { 2, "A2", "BB two", "r3", "r4" } };
+		::VtSetMessageBoxAnswerer(RecordMessageBox, &m_aryBoxes);
+	}
+
+	void TearDown() override
+	{
+		if (m_pView != nullptr)
+			m_pView->Release();
+		::VtSetMessageBoxAnswerer(nullptr, nullptr);
+		m_host.Unload();
+		::VtUseSystemClock();
+		fs::remove_all(m_dir);
+		::CoUninitialize();
+	}
+
+	// The history view, shown in the host's whole window, after its first
+	// query has run; with bAllAccounts the combo shows all accounts.
+	void Open(bool bAllAccounts = true)
+	{
+		m_pView = m_host.GetHisTradeView();
+		ASSERT_NE(m_pView, nullptr);
+		m_hView = m_pView->GetViewHwnd();
+		::ShowWindow(m_hView, SW_SHOW);
+		::MoveWindow(m_hView, 0, 0, 1000, 600, TRUE);
+		m_host.Pump();
+		if (bAllAccounts)
+			ChooseAccount("全部帳號");
+	}
+
+	void Release()
+	{
+		m_pView->Release();
+		m_pView = nullptr;
+		m_hView = nullptr;
+	}
+
+	fs::path Folder() const { return m_dir / "user" / "VTrade" / "A123456"; }
+	fs::path DayFile(__time32_t t) const { return Folder() / DayName(t); }
+	std::string WindowsDayFile(__time32_t t) const
+	{
+		return ::VtUnixPathToWindows(m_dir.c_str()) + "\\user\\VTrade\\A123456\\" + DayName(t);
+	}
+
+	CXTPReportControl* Grid()
+	{
+		AFX_MANAGE_STATE(ModuleState());
+		return DYNAMIC_DOWNCAST(CXTPReportControl, CWnd::FromHandlePermanent(::GetDlgItem(m_hView, 1001)));
+	}
+
+	int RowCount() { return Grid()->GetRows()->GetCount(); }
+
+	// Heights are measured on demand through the virtual record, which finds
+	// its view through the module's handle map.
+	int RowHeight(int nRow)
+	{
+		AFX_MANAGE_STATE(ModuleState());
+		return Grid()->GetRows()->GetAt(nRow)->GetHeight();
+	}
+
+	// The text the kit would draw in a cell: the virtual record's metrics.
+	std::string Cell(int nColumn, int nRow)
+	{
+		AFX_MANAGE_STATE(ModuleState());
+		CXTPReportControl* pGrid = Grid();
+		CXTPReportRow* pRow = pGrid->GetRows()->GetAt(nRow);
+		if (pRow == nullptr || pRow->GetRecord() == nullptr)
+			return "<no row>";
+		XTP_REPORTRECORDITEM_DRAWARGS args;
+		args.pControl = pGrid;
+		args.pRow = pRow;
+		args.pColumn = pGrid->GetColumns()->Find(nColumn);
+		args.pItem = nColumn < pRow->GetRecord()->GetItemCount() ? pRow->GetRecord()->GetItem(nColumn) : nullptr;
+		XTP_REPORTRECORDITEM_METRICS metrics;
+		pRow->GetRecord()->GetItemMetrics(&args, &metrics);
+		return (LPCTSTR)metrics.strText;
+	}
+
+	// The task IDs of the rows, top to bottom (column 6 holds them).
+	std::vector<std::string> Rows()
+	{
+		std::vector<std::string> aryIDs;
+		for (int i = 0; i < RowCount(); i++)
+			aryIDs.push_back(Cell(6, i));
+		return aryIDs;
+	}
+
+	// The painted colours of a cell of the grid: how many pixels differ from
+	// the colour at its bottom-right corner (the row's background), and that
+	// colour.
+	std::pair<int, COLORREF> CellPaint(int nColumn, int nRow)
+	{
+		m_host.Pump();
+		CRect rc = Grid()->GetRows()->GetAt(nRow)->GetItemRect(Grid()->GetColumns()->Find(nColumn));
+		::MapWindowPoints(Grid()->GetSafeHwnd(), m_host.GetWindow(), (POINT*)&rc, 2);
+		const vt::Surface* pSurface = ::VtGetWindowSurface(m_host.GetWindow());
+		COLORREF clrBack = vt::ColorFromPixel(pSurface->At(rc.right - 3, rc.bottom - 3));
+		int nInk = 0;
+		for (int y = rc.top + 1; y < rc.bottom - 1; y++)
+			for (int x = rc.left + 1; x < rc.right - 1; x++)
+				nInk += vt::ColorFromPixel(pSurface->At(x, y)) != clrBack;
+		return { nInk, clrBack };
+	}
+
+	void SetPicker(int nID, int nDate)
+	{
+		SYSTEMTIME st = {};
+		st.wYear = (WORD)(nDate / 10000);
+		st.wMonth = (WORD)(nDate / 100 % 100);
+		st.wDay = (WORD)(nDate % 100);
+		st.wHour = 9;
+		ASSERT_NE(::SendMessage(::GetDlgItem(m_hView, nID), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st), 0);
+	}
+
+	int Picker(int nID)
+	{
+		SYSTEMTIME st = {};
+		::SendMessage(::GetDlgItem(m_hView, nID), DTM_GETSYSTEMTIME, 0, (LPARAM)&st);
+		return st.wYear * 10000 + st.wMonth * 100 + st.wDay;
+	}
+
+	// A real click at a point of the view's client area.
+	void ClickView(POINT pt)
+	{
+		::MapWindowPoints(m_hView, m_host.GetWindow(), &pt, 1);
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+		m_host.Pump();
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, pt.x, pt.y, 0);
+		m_host.Pump();
+	}
+
+	void ClickQuery()
+	{
+		RECT rc;
+		HWND hButton = ::GetDlgItem(m_hView, 1101);
+		::GetWindowRect(hButton, &rc);
+		POINT pt = { (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2 };
+		::ScreenToClient(m_hView, &pt);
+		ClickView(pt);
+	}
+
+	void Query(int nFrom, int nTo)
+	{
+		SetPicker(1102, nFrom);
+		SetPicker(1103, nTo);
+		ClickQuery();
+	}
+
+	// Chooses a combo item the way a choice in the list ends: the selection,
+	// then CBN_SELCHANGE to the view.
+	void ChooseAccount(const char* pszName)
+	{
+		HWND hCombo = ::GetDlgItem(m_hView, 1002);
+		int nItem = (int)::SendMessage(hCombo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)pszName);
+		ASSERT_GE(nItem, 0) << pszName;
+		::SendMessage(hCombo, CB_SETCURSEL, nItem, 0);
+		::SendMessage(m_hView, WM_COMMAND, MAKEWPARAM(1002, CBN_SELCHANGE), (LPARAM)hCombo);
+		m_host.Pump();
+	}
+
+	std::vector<std::string> TraceLines(const std::string& strPrefix) const
+	{
+		std::vector<std::string> aryLines;
+		for (const auto& line : m_host.m_aryLog)
+			if (line.second.compare(0, strPrefix.size(), strPrefix) == 0)
+				aryLines.push_back(line.second);
+		return aryLines;
+	}
+
+	// A record lent to the view; the test frees it.
+	CTaskRecord* Rec(const char* pszID, __time32_t nSetTime, const char* pszAcc = "A1", int nAccType = 0)
+	{
+		CTaskRecord* pRecord = NewTestRecord(pszID, 8, nSetTime, pszAcc, nAccType);
+		pRecord->strTouchProdID = pszID;
+		m_aryOwned.emplace_back(pRecord);
+		return pRecord;
+	}
+
+	CTestHost m_host;
+	fs::path m_dir;
+	ITradeView* m_pView = nullptr;
+	HWND m_hView = nullptr;
+	std::vector<MessageBoxCall> m_aryBoxes;
+	std::vector<std::unique_ptr<CTaskRecord>> m_aryOwned;
+};
+
+// ---------------------------------------------------------------------------
+// Day range
+
+TEST_F(HisViewTest, PickersStartAtTodayWithTheEarliestDateTwoMonthsBack)
+{
+	struct Case
+	{
+		int nToday;
+		int nEarliest;
+	};
+	const Case aCases[] = {
+		{ 20240430, 20240229 },  // leap year: the last day of February
+		{ 20250430, 20250228 },
+		{ 20260331, 20260131 },
+		{ 20260115, 20251115 },  // across the year
+	};
+	for (const Case& c : aCases)
+	{
+		SCOPED_TRACE(c.nToday);
+		struct tm tmNoon = {};
+		tmNoon.tm_year = c.nToday / 10000 - 1900;
+		tmNoon.tm_mon = c.nToday / 100 % 100 - 1;
+		tmNoon.tm_mday = c.nToday % 100;
+		tmNoon.tm_hour = 12;
+		tmNoon.tm_isdst = -1;
+		::VtSetCurrentTime((__time32_t)::mktime(&tmNoon));
+		Open();
+		for (int nID : { 1102, 1103 })
+		{
+			EXPECT_EQ(Picker(nID), c.nToday) << nID;
+			SYSTEMTIME aRange[2] = {};
+			DWORD dwFlags = (DWORD)::SendMessage(::GetDlgItem(m_hView, nID), DTM_GETRANGE, 0, (LPARAM)aRange);
+			EXPECT_EQ(dwFlags, (DWORD)GDTR_MIN) << nID;  // an earliest date and no latest one
+			EXPECT_EQ(aRange[0].wYear * 10000 + aRange[0].wMonth * 100 + aRange[0].wDay, c.nEarliest) << nID;
+		}
+		Release();
+	}
+}
+
+TEST_F(HisViewTest, QueryOfOneDayReadsThatDayAndAReversedRangeChangesNothing)
+{
+	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("D20", kNow - 2 * kDay, kNow - 3 * kDay)));
+	WriteFile(DayFile(kNow - kDay), DayXml(Line("D21", kNow - kDay, kNow - 3 * kDay)));
+	Open();
+
+	m_host.m_aryLog.clear();
+	Query(20261221, 20261221);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "D21" }));
+	EXPECT_TRUE(TraceLines("CViewHisTaskRecord::LoadFileData").empty());
+	EXPECT_TRUE(m_aryBoxes.empty());
+
+	// To one day before from: message 2018, nothing read, nothing changed.
+	SetPicker(1102, 20261221);
+	SetPicker(1103, 20261220);
+	ClickQuery();
+	ASSERT_EQ(m_aryBoxes.size(), 1u);
+	EXPECT_EQ(m_aryBoxes[0].strText, "輸入日期有誤, 請檢查日期是否正確");
+	EXPECT_EQ(m_aryBoxes[0].strCaption, "訊息");
+	EXPECT_EQ(m_aryBoxes[0].uType, (UINT)(MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND));
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "D21" }));
+	EXPECT_EQ(Picker(1102), 20261221);
+	EXPECT_EQ(Picker(1103), 20261220);
+	EXPECT_TRUE(TraceLines("CViewHisTaskRecord::LoadFileData").empty());
+}
+
+// ---------------------------------------------------------------------------
+// Day files
+
+TEST_F(HisViewTest, ADayFileHoldsEveryFieldEscapedWithLocalTimeTexts)
+{
+	Open();
+	CTaskRecord* pRecord = Rec("T&1", kNow - 5 * kHour - 7);
+	pRecord->strRuleID = "R<1>";
+	pRecord->nStatus = 16;
+	pRecord->strStatus = "已完成";
+	pRecord->strAccount = "帳號'一'";
+	pRecord->strAccTradeID = "A1";
+	pRecord->nAccType = 5;
+	pRecord->strTYPE = "\"T\"";
+	pRecord->strTouchCond = "a>b";
+	pRecord->strTouchAct = "act";
+	pRecord->strOrderProdID = "P2";
+	pRecord->strOrderCond = "c<d";
+	pRecord->strPursuePrice = "3";
+	pRecord->strSeperate = "5/2";
+	pRecord->nSendCount = 4;
+	pRecord->strRawSettingData = "S&amp;";
+	pRecord->strRawRuleData = "D'";
+	pRecord->m_strProd1 = "not stored";
+	m_host.Push(6, { pRecord });
+
+	const std::string strExpected =
+		"<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
+		"<TaskRecord strRuleID='R&lt;1&gt;' strTaskID='T&amp;1' nStatus='16' strStatus='已完成' "
+		"strAccount='帳號&apos;一&apos;' strAccTradeID='A1' nAccType='5' nSetTime='1797887693' strTouchProdID='T&amp;1' "
+		"strTYPE='&quot;T&quot;' strTouchCond='a&gt;b' strTouchAct='act' strOrderProdID='P2' strOrderCond='c&lt;d' "
+		"strPursuePrice='3' strSeperate='5/2' nSendCount='4' strRawSettingData='S&amp;amp;' strRawRuleData='D&apos;' "
+		"SetTimeFormat='20261222-051453' nHisSaveTime='1797905700' HisSaveFormat='20261222-101500' />\n"
+		"</Data>\n</Result>";
+	EXPECT_EQ(ReadFile(DayFile(kNow)), strExpected);
+
+	// Read back, every text comes back unescaped.
+	Release();
+	Open();
+	ASSERT_EQ(RowCount(), 1);
+	EXPECT_EQ(Cell(3, 0), "帳號'一'");
+	EXPECT_EQ(Cell(6, 0), "T&1");
+	EXPECT_EQ(Cell(7, 0), "\"T\"");
+	EXPECT_EQ(Cell(8, 0), "a>b");
+	EXPECT_EQ(Cell(11, 0), "c<d");
+}
+
+TEST_F(HisViewTest, ARangeWithMissingDaysTracesEachAndShowsTheOthers)
+{
+	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("M", kNow - 2 * kDay, kNow - 3 * kDay)));
+	Open();
+	m_host.m_aryLog.clear();
+	Query(20261219, 20261221);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "M" }));
+	// The to date first, back to the from date.
+	EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData"),
+	          std::vector<std::string>({
+	              "CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[" + WindowsDayFile(kNow - kDay) + "]",
+	              "CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[" + WindowsDayFile(kNow - 3 * kDay) + "]",
+	          }));
+
+	// An empty Data element: no records and no trace line.
+	WriteFile(DayFile(kNow - kDay), DayXml(""));
+	WriteFile(DayFile(kNow - 3 * kDay), DayXml(""));
+	m_host.m_aryLog.clear();
+	ClickQuery();
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "M" }));
+	EXPECT_TRUE(m_host.m_aryLog.empty());
+}
+
+TEST_F(HisViewTest, ABrokenDayFileGivesNoRecordsAndOneTraceLine)
+{
+	struct Case
+	{
+		const char* pszContent;
+		std::string strTrace;
+	};
+	const Case aCases[] = {
+		{ "<?xml version='1.0' encoding='big5'?>\n<Result><Data>", "LoadXml Fail. Path=[" },
+		{ "<?xml version='1.0' encoding='big5'?>\n<Result><Other/></Result>",
+		  "selectSingleNode Fail. RootNode=[/Result/Data]" },
+		{ "<?xml version='1.0' encoding='big5'?>\n<Other><Data/></Other>",
+		  "selectSingleNode Fail. RootNode=[/Result/Data]" },
+	};
+	Open();
+	for (const Case& c : aCases)
+	{
+		SCOPED_TRACE(c.pszContent);
+		WriteFile(DayFile(kNow - kDay), c.pszContent);
+		WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("Good", kNow - 2 * kDay, kNow - 3 * kDay)));
+		m_host.m_aryLog.clear();
+		Query(20261220, 20261221);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "Good" }));
+		std::vector<std::string> aryTrace = TraceLines("CViewHisTaskRecord::LoadFileData ");
+		ASSERT_EQ(aryTrace.size(), 1u);
+		EXPECT_EQ(aryTrace[0].rfind("CViewHisTaskRecord::LoadFileData " + c.strTrace, 0), 0u) << aryTrace[0];
+	}
+}
+
+TEST_F(HisViewTest, MissingAttributesTakeTheirDefaults)
+{
+	// No nAccType (99): a row only under all accounts. No nHisSaveTime: the
+	// time of reading. The same task on two days: two rows, later first.
+	WriteFile(DayFile(kNow - kDay),
+	          DayXml(Line("NoType", kNow - kDay, kNow - 2 * kDay, "A1", "") +
+	                 Line("NoSave", 0, kNow - 2 * kDay) + Line("Twice", kNow - kDay + 60, kNow - 2 * kDay)));
+	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("Twice", kNow - 2 * kDay, kNow - 2 * kDay)));
+	Open();
+	::VtSetCurrentTime(kNow + 42);
+	Query(20261220, 20261221);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "NoSave", "Twice", "NoType", "Twice" }));
+	EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:42");
+	EXPECT_EQ(Cell(4, 1), "2026/12/21\n10:16:00");
+	EXPECT_EQ(Cell(4, 3), "2026/12/20\n10:15:00");
+
+	ChooseAccount("ZZ one");
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "NoSave", "Twice", "Twice" }));
+}
+
+TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
+{
+	WriteFile(DayFile(kNow - kDay),
+	          DayXml(Line("Before", kNow - kDay + 2, kNow - 2 * kDay) +
+	                 Line("Bad", kNow - kDay + 1, kNow - 2 * kDay, "A1", "nAccType='0' nStatus='abc'") +
+	                 Line("After", kNow - kDay, kNow - 2 * kDay)));
+	Open();
+	Query(20261221, 20261221);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Before", "After" }));
+	// The host goes on: a push still reaches the view.
+	m_host.Push(6, { Rec("New", kNow) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "New" }));
+}
+
+TEST_F(HisViewTest, ASaveWithoutRecordsOfTodayWritesAnEmptyDataElement)
+{
+	WriteFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
+	Open();
+	Query(20261221, 20261222);
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "Old" }));
+	m_host.m_aryLog.clear();
+	Release();
+	EXPECT_TRUE(m_host.m_aryLog.empty());
+	EXPECT_EQ(ReadFile(DayFile(kNow)),
+	          "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n"
+	          "<Data SaveDate='20261222'>\n</Data>\n</Result>");
+}
+
+// Today's file must survive saves made while the task list holds another
+// range: its records are kept unless a record of today replaces them.
+TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
+{
+	enum Action { RELEASE, RELOAD_0, PICK_TODAY_THEN_RELEASE };
+	struct Case
+	{
+		const char* pszName;
+		Action eAction;
+	};
+	for (const Case& c : { Case{ "release", RELEASE }, Case{ "reload 0", RELOAD_0 },
+	                       // The pickers name today, but the list was read for yesterday.
+	                       Case{ "pickers moved without a query", PICK_TODAY_THEN_RELEASE } })
+	{
+		SCOPED_TRACE(c.pszName);
+		fs::remove_all(Folder());
+		// Today: T1 (10:00) and X (09:00). Yesterday's file holds X again
+		// without a record time, so reading it stamps it now: that record
+		// of today replaces the stored X.
+		WriteFile(DayFile(kNow), DayXml(Line("T1", kNow - 15 * 60, kNow - kDay) +
+		                                Line("X", kNow - 75 * 60, kNow - kDay, "A1", "nAccType='0' strStatus='old'")));
+		WriteFile(DayFile(kNow - kDay), DayXml(Line("X", 0, kNow - kDay, "A1", "nAccType='0' strStatus='new'") +
+		                                       Line("Y", kNow - kDay, kNow - kDay)));
+		Open();
+		Query(20261221, 20261221);
+		ASSERT_EQ(Rows(), std::vector<std::string>({ "X", "Y" }));
+		if (c.eAction == PICK_TODAY_THEN_RELEASE)
+			SetPicker(1103, 20261222);
+		if (c.eAction == RELOAD_0)
+			m_pView->ReloadAccounts(FALSE);
+		else
+			Release();
+
+		std::string strText = ReadFile(DayFile(kNow));
+		size_t nX = strText.find("strTaskID='X'");
+		size_t nT1 = strText.find("strTaskID='T1'");
+		ASSERT_NE(nX, std::string::npos) << strText;
+		ASSERT_NE(nT1, std::string::npos) << strText;
+		EXPECT_LT(nX, nT1);  // X now carries 10:15, T1 10:00
+		EXPECT_NE(strText.find("strStatus='new'"), std::string::npos);
+		EXPECT_EQ(strText.find("strStatus='old'"), std::string::npos);
+		EXPECT_EQ(strText.find("strTaskID='Y'"), std::string::npos);
+		EXPECT_EQ(strText.find("strTaskID='X'", nX + 1), std::string::npos);
+		if (m_pView != nullptr)
+			Release();
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Arriving records
+
+TEST_F(HisViewTest, TypesFiveSixAndNineJumpToTodayMergeAndSave)
+{
+	WriteFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
+	for (int nType : { 5, 6, 9 })
+	{
+		SCOPED_TRACE(nType);
+		Open();
+		Query(20261220, 20261221);
+		ASSERT_TRUE(Rows().empty());
+		::VtSetCurrentTime(kNow + nType);
+		EXPECT_EQ(m_host.Push(nType, { nullptr, Rec("New", kNow - kDay) }), 1);
+		EXPECT_EQ(Picker(1102), 20261222);
+		EXPECT_EQ(Picker(1103), 20261222);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "New", "Stored" }));
+		// The record time is the moment of arrival.
+		EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:0" + std::to_string(nType));
+		std::string strText = ReadFile(DayFile(kNow));
+		EXPECT_NE(strText.find("strTaskID='New'"), std::string::npos);
+		EXPECT_NE(strText.find("nHisSaveTime='" + std::to_string(kNow + nType) + "'"), std::string::npos);
+		EXPECT_NE(strText.find("strTaskID='Stored'"), std::string::npos);
+		Release();
+		::VtSetCurrentTime(kNow);
+		WriteFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
+	}
+}
+
+TEST_F(HisViewTest, AfterMidnightArrivalsGoToTheNewDaysFileOnly)
+{
+	const __time32_t nLate = 1797955199;  // 2026-12-22 23:59:59
+	::VtSetCurrentTime(nLate);
+	Open();
+	m_host.Push(6, { Rec("Late", nLate - 60) });
+	const std::string strLateFile = ReadFile(DayFile(nLate));
+	ASSERT_NE(strLateFile.find("strTaskID='Late'"), std::string::npos);
+
+	::VtSetCurrentTime(nLate + 31);
+	m_host.Push(6, { Rec("Early", nLate) });
+	EXPECT_EQ(Picker(1102), 20261223);
+	EXPECT_EQ(Picker(1103), 20261223);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Early" }));
+	Release();
+	EXPECT_EQ(ReadFile(DayFile(nLate)), strLateFile);  // the day is over: not written again
+	std::string strText = ReadFile(DayFile(nLate + 31));
+	EXPECT_NE(strText.find("strTaskID='Early'"), std::string::npos);
+	EXPECT_EQ(strText.find("strTaskID='Late'"), std::string::npos);
+}
+
+TEST_F(HisViewTest, OtherUpdateTypesChangeNothing)
+{
+	WriteFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
+	Open();
+	Query(20261220, 20261221);
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "Old" }));
+	for (int nType : { 7, 0, 1, 8, 10 })
+	{
+		SCOPED_TRACE(nType);
+		EXPECT_EQ(m_host.Push(nType, { Rec("New", kNow) }), 1);
+		EXPECT_EQ(Picker(1102), 20261220);
+		EXPECT_EQ(Picker(1103), 20261221);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "Old" }));
+		EXPECT_FALSE(fs::exists(DayFile(kNow)));
+	}
+}
+
+TEST_F(HisViewTest, ArrivalsOrderNewestFirstAndReplaceInPlace)
+{
+	Open();
+	// One batch: equal record times, later set time first, and a new entry
+	// ahead of an equal one (D ahead of B).
+	m_host.Push(6, { Rec("A", kNow - 300), Rec("B", kNow - 100), Rec("C", kNow - 200), Rec("D", kNow - 100) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "D", "B", "C", "A" }));
+
+	// A later arrival is row 0 whatever its set time.
+	::VtSetCurrentTime(kNow + 60);
+	m_host.Push(6, { Rec("E", kNow - 9000) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "E", "D", "B", "C", "A" }));
+
+	// The same ID again replaces in place, with the later record time, in
+	// the rows and in the file.
+	::VtSetCurrentTime(kNow + 120);
+	CTaskRecord* pAgain = Rec("C", kNow - 200);
+	pAgain->strStatus = "second";
+	m_host.Push(9, { pAgain });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "E", "D", "B", "C", "A" }));
+	EXPECT_EQ(Cell(2, 3), "second");
+	EXPECT_EQ(Cell(4, 3), "2026/12/22\n10:17:00");
+	std::string strText = ReadFile(DayFile(kNow));
+	std::vector<size_t> aryPos;
+	for (const char* pszID : { "E", "D", "B", "C", "A" })
+		aryPos.push_back(strText.find(std::string("strTaskID='") + pszID + "'"));
+	EXPECT_TRUE(std::is_sorted(aryPos.begin(), aryPos.end()));
+	EXPECT_NE(strText.find("strStatus='second'"), std::string::npos);
+	EXPECT_EQ(strText.find("strTaskID='C'", aryPos[3] + 1), std::string::npos);
+}
+
+TEST_F(HisViewTest, AnArrivalOfAnotherAccountIsKeptButShownOnlyUnderItsAccount)
+{
+	Open(false);
+	// The sorted combo selected its first item: "BB two" (A2, kind 2).
+	HWND hCombo = ::GetDlgItem(m_hView, 1002);
+	char szText[64] = {};
+	::SendMessage(hCombo, CB_GETLBTEXT, ::SendMessage(hCombo, CB_GETCURSEL, 0, 0), (LPARAM)szText);
+	EXPECT_STREQ(szText, "BB two");
+	ASSERT_EQ(::SendMessage(hCombo, CB_GETCOUNT, 0, 0), 3);
+	::SendMessage(hCombo, CB_GETLBTEXT, 2, (LPARAM)szText);
+	EXPECT_STREQ(szText, "全部帳號");
+
+	m_host.Push(6, { Rec("Mine", kNow - 50, "A2", 2), Rec("Other", kNow - 10, "A1", 0) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+	EXPECT_NE(ReadFile(DayFile(kNow)).find("strTaskID='Other'"), std::string::npos);
+
+	// A second arrival of the hidden task replaces it and still has no row.
+	::VtSetCurrentTime(kNow + 5);
+	m_host.Push(6, { Rec("Other", kNow - 10, "A1", 0) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+
+	ChooseAccount("ZZ one");
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Other" }));
+	ChooseAccount("全部帳號");
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Other", "Mine" }));
+
+	// A reload rebuilds the combo and selects the first item in sort order
+	// again; the range is read again.
+	m_pView->ReloadAccounts(TRUE);
+	m_host.Pump();
+	::SendMessage(hCombo, CB_GETLBTEXT, ::SendMessage(hCombo, CB_GETCURSEL, 0, 0), (LPARAM)szText);
+	EXPECT_STREQ(szText, "BB two");
+	EXPECT_EQ(::SendMessage(hCombo, CB_GETCOUNT, 0, 0), 3);
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+}
+
+TEST_F(HisViewTest, FinishedTasksOfTheCurrentViewArriveOnItsRelease)
+{
+	Open();
+	ITradeView* pCurrent = m_host.GetTradeView();
+	ASSERT_NE(pCurrent, nullptr);
+	ITradeViewSink* pCurrentSink = m_host.m_arySinks.back();
+	m_host.Pump();
+	CTaskRecord* pDone = Rec("Done", kNow - 100);
+	CTaskRecord* pRunning = Rec("Running", kNow - 50);
+	pRunning->nStatus = 1;
+	m_host.Push(6, { pDone, pRunning }, pCurrentSink);
+	ASSERT_TRUE(Rows().empty());
+
+	::VtSetCurrentTime(kNow + 30);
+	pCurrent->Release();
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Done" }));
+	EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:30");
+	std::string strText = ReadFile(DayFile(kNow));
+	EXPECT_NE(strText.find("strTaskID='Done'"), std::string::npos);
+	EXPECT_EQ(strText.find("strTaskID='Running'"), std::string::npos);
+
+	// Releasing the history view hands them over too, before its save.
+	pCurrent = m_host.GetTradeView();
+	ASSERT_NE(pCurrent, nullptr);
+	m_host.Pump();
+	m_host.Push(6, { Rec("Done2", kNow - 10) }, m_host.m_arySinks.back());
+	::VtSetCurrentTime(kNow + 40);
+	Release();
+	strText = ReadFile(DayFile(kNow));
+	size_t nDone2 = strText.find("strTaskID='Done2'");
+	ASSERT_NE(nDone2, std::string::npos);
+	EXPECT_LT(nDone2, strText.find("strTaskID='Done'"));
+	pCurrent->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Virtual mode
+
+TEST_F(HisViewTest, CellTextsOfEveryColumn)
+{
+	Open();
+	CTaskRecord* p = Rec("P1", 1794964500);  // 2026-11-18 09:15:00
+	p->strStatus = "已觸發";
+	p->strAccount = "帳號一";
+	p->strTYPE = "type";
+	p->strTouchCond = "touch";
+	p->strTouchAct = "act";
+	p->strOrderProdID = "P2";
+	p->strOrderCond = "order";
+	p->strPursuePrice = "1";
+	p->strSeperate = "2/3";
+	p->nSendCount = 3;
+	m_host.Push(6, { p });
+	ASSERT_EQ(RowCount(), 1);
+	const std::vector<std::string> aryExpected = { "", "", "已觸發", "帳號一", "2026/12/22\n10:15:00",
+	                                               "2026/11/18\n09:15:00", "P1", "type", "touch", "act", "P2",
+	                                               "order", "1", "2/3", "3" };
+	for (int nColumn = 0; nColumn < 15; nColumn++)
+		EXPECT_EQ(Cell(nColumn, 0), aryExpected[nColumn]) << nColumn;
+	EXPECT_EQ(Grid()->GetColumns()->Find(14)->IsVisible(), FALSE);
+
+	// The kit's own paint draws those texts on the host's row colours
+	// (even rows colour 47, odd rows colour 46).
+	m_host.Push(6, { Rec("P0", kNow) });
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "P0", "P1" }));
+	auto [nInk0, clrEven] = CellPaint(6, 0);
+	auto [nInk1, clrOdd] = CellPaint(6, 1);
+	EXPECT_GT(nInk0, 10);
+	EXPECT_GT(nInk1, 10);
+	EXPECT_EQ(clrEven, m_host.m_mapColors[47]);
+	EXPECT_EQ(clrOdd, m_host.m_mapColors[46]);
+}
+
+TEST_F(HisViewTest, EveryRowIsAsTallAsTheLongestText)
+{
+	Open();
+	m_host.Push(6, { Rec("A", kNow - 30), Rec("B", kNow - 20) });
+	ASSERT_EQ(RowCount(), 2);
+	const int nThree = RowHeight(0);
+	EXPECT_EQ(RowHeight(1), nThree);
+
+	CTaskRecord* pFour = Rec("C", kNow - 10);
+	pFour->strAccount = "1\n2\n3\n4";
+	m_host.Push(6, { pFour });
+	const int nFour = RowHeight(0);
+	EXPECT_GT(nFour, nThree);
+
+	CTaskRecord* pFive = Rec("D", kNow - 5);
+	pFive->strTouchCond = "1\n2\n3\n4\n5";
+	m_host.Push(6, { pFive });
+	ASSERT_EQ(RowCount(), 4);
+	const int nFive = RowHeight(0);
+	EXPECT_EQ(nFive - nFour, nFour - nThree);  // one line more each time
+	for (int i = 0; i < 4; i++)
+		EXPECT_EQ(RowHeight(i), nFive) << i;
+
+	// The line feeds survive the day file: read back, the rows keep their
+	// height and the cells their lines.
+	std::string strText = ReadFile(DayFile(kNow));
+	EXPECT_NE(strText.find("strTouchCond='1&#10;2&#10;3&#10;4&#10;5'"), std::string::npos);
+	Release();
+	Open();
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "D", "C", "B", "A" }));
+	EXPECT_EQ(Cell(8, 0), "1\n2\n3\n4\n5");
+	EXPECT_EQ(Cell(3, 1), "1\n2\n3\n4");
+	for (int i = 0; i < 4; i++)
+		EXPECT_EQ(RowHeight(i), nFive) << i;
+}
+
+TEST_F(HisViewTest, ApplyButtonOfRowFiveSendsThatRowsRecord)
+{
+	Open();
+	std::vector<CTaskRecord*> aryRecords;
+	for (int i = 0; i < 7; i++)
+	{
+		std::string strID = "R" + std::to_string(i);
+		CTaskRecord* p = Rec(strID.c_str(), kNow - 100 * i);
+		p->strRawRuleData = ("rule" + std::to_string(i)).c_str();
+		p->strRawSettingData = ("set" + std::to_string(i)).c_str();
+		aryRecords.push_back(p);
+	}
+	m_host.Push(6, aryRecords);
+	m_host.Pump();
+	ASSERT_EQ(RowCount(), 7);
+	ASSERT_EQ(Cell(6, 5), "R5");
+
+	CRect rcCell = Grid()->GetRows()->GetAt(5)->GetItemRect(Grid()->GetColumns()->Find(1));
+	ASSERT_FALSE(rcCell.IsRectEmpty());
+	CPoint pt = rcCell.CenterPoint();
+	::MapWindowPoints(Grid()->GetSafeHwnd(), m_hView, &pt, 1);
+	m_host.ClearRecords();
+	ClickView(pt);
+	ASSERT_EQ(m_host.CountCalls("ApplyTaskRule"), 1u);
+	EXPECT_EQ(m_host.LastCall("ApplyTaskRule")->aryArgs, std::vector<std::string>({ "R5", "rule5", "set5" }));
+
+	// Widen the column past the button: a click right of it sends nothing.
+	{
+		AFX_MANAGE_STATE(ModuleState());
+		Grid()->GetColumns()->Find(1)->SetWidth(90);
+		Grid()->Populate();
+	}
+	m_host.Pump();
+	rcCell = Grid()->GetRows()->GetAt(5)->GetItemRect(Grid()->GetColumns()->Find(1));
+	ASSERT_GE(rcCell.Width(), 80);
+	pt = CPoint(rcCell.left + 70, rcCell.CenterPoint().y);
+	::MapWindowPoints(Grid()->GetSafeHwnd(), m_hView, &pt, 1);
+	m_host.ClearRecords();
+	ClickView(pt);
+	EXPECT_EQ(m_host.CountCalls("ApplyTaskRule"), 0u);
+}
+
+TEST_F(HisViewTest, RemovingATaskTakesItsRowAndFreesTheGivenRecord)
+{
+	Open();
+	m_host.Push(6, { Rec("A", kNow - 30), Rec("B", kNow - 20), Rec("C", kNow - 10) });
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "C", "B", "A" }));
+
+	// The host gives the record up with the message; the view frees it.
+	::SendMessage(m_hView, WM_REMOVE_TASKREC, 0, (LPARAM)NewTestRecord("B", 8, 0));
+	m_host.Pump();
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "C", "A" }));
+	::SendMessage(m_hView, WM_REMOVE_TASKREC, 0, (LPARAM)NewTestRecord("unknown", 8, 0));
+	m_host.Pump();
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "C", "A" }));
+
+	// The removal touched the view only: an arrival reads today's file
+	// again, which still holds B.
+	m_host.Push(6, { Rec("D", kNow) });
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "D", "C", "B", "A" }));
+}
+
+TEST_F(HisViewTest, LoadTaskRecsLendsNothing)
+{
+	Open();
+	m_host.Push(6, { Rec("A", kNow) });
+	CPtrArray ary;
+	int nMarker = 0;
+	ary.Add(&nMarker);
+	EXPECT_EQ(m_pView->LoadTaskRecs(&ary), 1);
+	ASSERT_EQ(ary.GetSize(), 1);
+	EXPECT_EQ(ary.GetAt(0), &nMarker);
+}
+
+}  // namespace
