@@ -189,23 +189,23 @@ void CDatRecItemButtonText::OnClick(XTP_REPORTRECORDITEM_CLICKARGS* pClickArgs)
 		return;
 	CXTPReportControl* pControl = pClickArgs->pControl;
 
+	// A press marks at most one button (their rectangles do not overlap), so
+	// at most one fires. The view's answer to the notification may refill or
+	// remove this row, destroying this item: after sending, nothing of the
+	// item is touched again.
 	LRESULT lResult = 0;
 	if (m_pButtons != NULL)
 	{
 		for (int i = 0; i < m_pButtons->GetSize(); i++)
 		{
 			CItemButton* pButton = m_pButtons->GetButton(i);
-			if (pButton == NULL)
+			if (pButton == NULL || !pButton->m_bEnabled || !pButton->m_bPressed)
 				continue;
-			if (pButton->m_bEnabled && pButton->m_bPressed)
-			{
-				pButton->m_bPressed = FALSE;
-				pClickArgs->ptClient = CPoint(pButton->m_nID, 0);
-				lResult = pControl->SendMessageToParent(pClickArgs->pRow, this, pClickArgs->pColumn,
-				                                        NM_ITEMBUTTONCLICK, &pClickArgs->ptClient, -1);
-			}
-			if (lResult != 0)
-				break;
+			pButton->m_bPressed = FALSE;
+			pClickArgs->ptClient = CPoint(pButton->m_nID, 0);
+			lResult = pControl->SendMessageToParent(pClickArgs->pRow, this, pClickArgs->pColumn,
+			                                        NM_ITEMBUTTONCLICK, &pClickArgs->ptClient, -1);
+			break;
 		}
 	}
 

@@ -17,6 +17,7 @@
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
 #include "XmlDoc.h"
+#include "XmlAttrText.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -536,7 +537,11 @@ BOOL CViewTaskRecord::LoadTaskFile()
 
 	CString strPath;
 	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
-	LoadData(strPath, &m_aryLoadedTaskRec);
+	// Only records just read go through the host's conversion: after a failed
+	// read the array keeps records that were converted when they were read,
+	// and converting them again would change them a second time.
+	if (!LoadData(strPath, &m_aryLoadedTaskRec))
+		return TRUE;
 
 	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
 	{
@@ -568,9 +573,9 @@ BOOL CViewTaskRecord::SaveTaskFile()
 
 		CString strLine;
 		strLine.Format("<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n",
-		               (LPCTSTR)GetXmlEscaped(pRecord->strRuleID),
-		               (LPCTSTR)GetXmlEscaped(pRecord->strRawSettingData),
-		               (LPCTSTR)GetXmlEscaped(strRuleData));
+		               (LPCTSTR)GetXmlAttrText(pRecord->strRuleID),
+		               (LPCTSTR)GetXmlAttrText(pRecord->strRawSettingData),
+		               (LPCTSTR)GetXmlAttrText(strRuleData));
 		strLines += strLine;
 	}
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 	std::vector<Notify> m_aryNotify;
 	LRESULT m_lAnswer = 0;
 	BOOL m_bRefuseFocus = FALSE;
+	// Runs inside the grid's notification, as a host answering at once would.
+	std::function<void(XTP_NM_REPORTRECORDITEM*)> m_fnOnButton;
 
 	BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
 	{
@@ -48,6 +51,8 @@ public:
 		XTP_NM_REPORTRECORDITEM* p = (XTP_NM_REPORTRECORDITEM*)lParam;
 		m_aryNotify.push_back({ (int)p->hdr.code, p->pRow ? p->pRow->GetIndex() : -1,
 		                        p->pColumn ? p->pColumn->GetItemIndex() : -1, p->pItem, p->pt });
+		if ((int)p->hdr.code == NM_ITEMBUTTONCLICK && m_fnOnButton)
+			m_fnOnButton(p);
 		*pResult = m_lAnswer;
 		return TRUE;
 	}
@@ -309,6 +314,29 @@ TEST_F(GridTest, AnswerZeroOnlyRedrawsAnswerNonZeroRepopulates)
 		Click(pt, pt);
 		EXPECT_EQ(m_grid.m_nPopulate - nBefore, lAnswer != 0 ? 1 : 0) << lAnswer;
 	}
+}
+
+TEST_F(GridTest, ARowRefilledInsideItsButtonsNotificationIsSafe)
+{
+	// The view's answer may refill the row at once (a host that reports the
+	// new state inside its command): the clicked item is destroyed while its
+	// click is running.
+	CDatReportRecord* pRecord = AddRow("A");
+	Show();
+	m_parent.m_fnOnButton = [&](XTP_NM_REPORTRECORDITEM*) {
+		pRecord->RemoveAllItems();
+		pRecord->AddItem(new CDatRecItemCheck(FALSE, "", ""));
+		pRecord->AddItem(new CDatRecItemButtonText(Buttons({ { 0, FALSE }, { 1, FALSE }, { 2, TRUE } }), 20));
+		pRecord->AddItem(new CDatRecItemButtonText(Buttons({ { 3, TRUE } }), 40));
+		pRecord->AddItem(new CXTPReportRecordItemText("執行中"));
+		m_grid.InsertRecord(pRecord, FALSE, 0);
+		m_grid.Populate();
+	};
+	CPoint pt = ButtonCenter(0, 1);
+	Click(pt, pt);
+	ASSERT_EQ(m_parent.Codes().size(), 1u);
+	EXPECT_TRUE(ButtonItem(0)->m_pButtons->GetButton(2)->m_bEnabled);
+	EXPECT_FALSE(ButtonItem(0)->m_pButtons->GetButton(1)->m_bPressed);
 }
 
 TEST_F(GridTest, ThirdButtonIsClippedAtTheCellEdge)

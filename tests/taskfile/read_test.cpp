@@ -164,5 +164,23 @@ TEST_F(TaskFileTest, AFailedReadTracesAtLevelThreeAndKeepsTheLoadedRecords)
 	          nEntries);
 }
 
+
+TEST_F(TaskFileTest, AFailedReadDoesNotConvertTheKeptRecordsAgain)
+{
+	WriteFile(UserFile(), Doc(Data(TaskLine("R1", "S1", "D1"))));
+	m_host.m_fnConvertRawRuleData = [](CTaskRecord*, CString* pIn, CString* pOut) -> BOOL {
+		*pOut = *pIn + "+";
+		return TRUE;
+	};
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	const std::vector<Rec> aryConverted = { { "R1", "S1", "D1+" } };
+	ASSERT_EQ(Loaded(pView.get()), aryConverted);
+
+	// The next read fails: the kept records stay as they were converted.
+	WriteFile(UserFile(), "not xml");
+	EXPECT_EQ(Reload(pView.get()), aryConverted);
+}
+
 }  // namespace
 }  // namespace taskfile

@@ -140,5 +140,30 @@ TEST_F(TaskFileTest, AwkwardTextSurvivesAWriteAndARead)
 	EXPECT_EQ(Loaded(pView.get()), aryExpected);
 }
 
+
+TEST_F(TaskFileTest, TextNoXmlFileCanCarryNeverCostsTheOtherTasks)
+{
+	// A line break survives as itself; a control character and a lead byte
+	// without its trail byte become "?", and the file stays readable, so the
+	// other task is not lost with it.
+	const std::vector<PushedTask> aryTasks = {
+		{ "T1", 0, kNow - 100, "line 1\nline 2\ttab", "bell\x07", "lead at end \xB3" },
+		{ "T2", 0, kNow - 200, "S2", "D2", "R2" },
+	};
+	{
+		ViewPtr pView = OpenView();
+		ASSERT_TRUE(pView);
+		PushTasks(m_host, aryTasks);
+	}
+	EXPECT_EQ(m_host.CheckData("A123456"), 1);
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	const std::vector<Rec> aryExpected = {
+		{ "lead at end ?", "line 1\nline 2\ttab", "bell?" },
+		{ "R2", "S2", "D2" },
+	};
+	EXPECT_EQ(Loaded(pView.get()), aryExpected);
+}
+
 }  // namespace
 }  // namespace taskfile
