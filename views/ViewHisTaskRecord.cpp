@@ -27,7 +27,7 @@
 #include "DatRecItems.h"
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
-#include "XmlDoc.h"
+#include "TaskFileNodes.h"
 #include "XmlAttrText.h"
 
 #include <algorithm>
@@ -736,55 +736,36 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines)
 {
 	CString strTrace;
-	CXmlDoc xmlDoc;
-	if (!xmlDoc.LoadXml(strPath))
+	CTaskFileNodes nodes;
+	switch (nodes.Open(strPath))
 	{
+	case TASKFILE_OK:
+		break;
+	case TASKFILE_LOAD_FAILED:
 		strTrace.Format("CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[%s]", (LPCTSTR)strPath);
 		theApp.Trace(strTrace, 0);
 		return FALSE;
-	}
-	IXMLDOMElement* pRoot = xmlDoc.GetRootNode();
-	if (pRoot == NULL)
-	{
+	case TASKFILE_NO_ROOT:
 		theApp.Trace("CViewHisTaskRecord::LoadFileData xmlDoc.GetRootNode Fail.", 0);
 		return FALSE;
-	}
-
-	IXMLDOMNode* pDataNode = NULL;
-	HRESULT hr = pRoot->selectSingleNode(_bstr_t("/Result/Data"), &pDataNode);
-	if (FAILED(hr) || pDataNode == NULL)
-	{
+	case TASKFILE_NO_DATA:
 		strTrace.Format("CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]", "/Result/Data");
 		theApp.Trace(strTrace, 0);
 		return FALSE;
-	}
-
-	IXMLDOMNodeList* pNodeList = NULL;
-	hr = pDataNode->selectNodes(_bstr_t("TaskRecord"), &pNodeList);
-	if (FAILED(hr) || pNodeList == NULL)
-	{
-		pDataNode->Release();
+	case TASKFILE_NO_NODES:
 		strTrace.Format("CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]", "TaskRecord");
 		theApp.Trace(strTrace, 0);
 		return FALSE;
-	}
-
-	long nLength = 0;
-	hr = pNodeList->get_length(&nLength);
-	if (FAILED(hr))
-	{
-		pNodeList->Release();
-		pDataNode->Release();
+	case TASKFILE_NO_COUNT:
 		strTrace.Format("CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]", "TaskRecord");
 		theApp.Trace(strTrace, 0);
 		return FALSE;
 	}
 
-	for (long i = 0; i < nLength; i++)
+	for (long i = 0; i < nodes.GetCount(); i++)
 	{
-		IXMLDOMNode* pNode = NULL;
-		hr = pNodeList->get_item(i, &pNode);
-		if (FAILED(hr) || pNode == NULL)
+		IXMLDOMNode* pNode = nodes.GetItem(i);
+		if (pNode == NULL)
 			continue;
 
 		CTaskRecord* pRecord = NULL;
@@ -850,8 +831,5 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		}
 		pAryTaskRec->InsertAt(nPos, pRecord);
 	}
-
-	pNodeList->Release();
-	pDataNode->Release();
 	return TRUE;
 }

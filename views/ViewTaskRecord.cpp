@@ -16,7 +16,7 @@
 #include "DatRecItems.h"
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
-#include "XmlDoc.h"
+#include "TaskFileNodes.h"
 #include "XmlAttrText.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
@@ -593,38 +593,24 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 		return FALSE;
 
 	CString strTrace;
-	CXmlDoc xmlDoc;
-	if (!xmlDoc.LoadXml(strPath) || xmlDoc.GetRootNode() == NULL)
+	CTaskFileNodes nodes;
+	switch (nodes.Open(strPath))
 	{
+	case TASKFILE_OK:
+		break;
+	case TASKFILE_LOAD_FAILED:
+	case TASKFILE_NO_ROOT:
 		strTrace.Format("CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]", (LPCTSTR)strPath);
 		theApp.Trace(strTrace, 0);
 		return FALSE;
-	}
-
-	IXMLDOMNode* pDataNode = NULL;
-	HRESULT hr = xmlDoc.GetRootNode()->selectSingleNode(_bstr_t("/Result/Data"), &pDataNode);
-	if (FAILED(hr) || pDataNode == NULL)
-	{
+	case TASKFILE_NO_DATA:
 		theApp.Trace("CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.", 0);
 		return FALSE;
-	}
-
-	IXMLDOMNodeList* pNodeList = NULL;
-	hr = pDataNode->selectNodes(_bstr_t("TaskRecord"), &pNodeList);
-	if (FAILED(hr) || pNodeList == NULL)
-	{
-		pDataNode->Release();
+	case TASKFILE_NO_NODES:
 		strTrace.Format("CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]", "TaskRecord");
 		theApp.Trace(strTrace, 0);
 		return FALSE;
-	}
-
-	long nLength = 0;
-	hr = pNodeList->get_length(&nLength);
-	if (FAILED(hr))
-	{
-		pNodeList->Release();
-		pDataNode->Release();
+	case TASKFILE_NO_COUNT:
 		strTrace.Format("CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]", "TaskRecord");
 		theApp.Trace(strTrace, 0);
 		return FALSE;
@@ -635,12 +621,11 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
 	pAryTaskRec->RemoveAll();
 
-	for (long i = 0; i < nLength; i++)
+	for (long i = 0; i < nodes.GetCount(); i++)
 	{
 		CTaskRecord record;
-		IXMLDOMNode* pNode = NULL;
-		hr = pNodeList->get_item(i, &pNode);
-		if (FAILED(hr) || pNode == NULL)
+		IXMLDOMNode* pNode = nodes.GetItem(i);
+		if (pNode == NULL)
 			continue;
 
 		try
@@ -668,9 +653,6 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
 		}
 	}
-
-	pNodeList->Release();
-	pDataNode->Release();
 	return TRUE;
 }
 
