@@ -37,21 +37,6 @@ const __time32_t kNow = 1797905700;
 // The update type of an ordinary push from the host.
 const int kPush = 1;
 
-std::string ReadFile(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream out(path, std::ios::binary);
-	out << text;
-}
-
 struct Task
 {
 	const char* pszID;
@@ -1000,7 +985,7 @@ TEST_F(CurViewTest, AccountReloadsRebuildTheComboFromScratch)
 
 TEST_F(CurViewTest, NoAccountsShowNoRowsButTheFileIsStillLoadedSavedAndQueried)
 {
-	WriteFile(UserFolder() / "TaskRecord.xml",
+	WriteTestFile(UserFolder() / "TaskRecord.xml",
 	          "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
 	          "<TaskRecord strRuleID='R1' strRawSettingData='S1' strRawRuleData='D1' />\n</Data>\n</Result>");
 	m_host.m_aryAccounts.clear();
@@ -1106,11 +1091,11 @@ TEST_F(CurViewTest, ReleaseMovesFinishedTasksToHistoryBeforeWritingTheTaskFile)
 
 	Close();
 	// The history view took the finished tasks into today's file.
-	std::string strHis = ReadFile(UserFolder() / "HisTaskRecord_20261222.xml");
+	std::string strHis = ReadTestFile(UserFolder() / "HisTaskRecord_20261222.xml");
 	EXPECT_NE(strHis.find("R-T8"), std::string::npos);
 	EXPECT_NE(strHis.find("R-T16"), std::string::npos);
 	EXPECT_EQ(strHis.find("R-T0"), std::string::npos);
-	std::string strCur = ReadFile(UserFolder() / "TaskRecord.xml");
+	std::string strCur = ReadTestFile(UserFolder() / "TaskRecord.xml");
 	EXPECT_NE(strCur.find("strRuleID='R-T0'"), std::string::npos);
 	EXPECT_EQ(strCur.find("R-T8"), std::string::npos);
 	EXPECT_EQ(strCur.find("R-T16"), std::string::npos);
@@ -1141,7 +1126,7 @@ TEST_F(CurViewTest, ReloadWithFlagZeroWritesOnceThenNothingUntilAReloadWithOne)
 {
 	ITradeView* pHis = m_host.GetHisTradeView();
 	ASSERT_NE(pHis, nullptr);
-	WriteFile(UserFolder() / "TaskRecord.xml",
+	WriteTestFile(UserFolder() / "TaskRecord.xml",
 	          "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
 	          "<TaskRecord strRuleID='R1' strRawSettingData='S1' strRawRuleData='D1' />\n</Data>\n</Result>");
 	Open();
@@ -1150,8 +1135,8 @@ TEST_F(CurViewTest, ReloadWithFlagZeroWritesOnceThenNothingUntilAReloadWithOne)
 
 	m_pView->ReloadAccounts(FALSE);
 	// The finished task went to history and out of the list before the write.
-	EXPECT_NE(ReadFile(UserFolder() / "HisTaskRecord_20261222.xml").find("R-T8"), std::string::npos);
-	std::string strText = ReadFile(file);
+	EXPECT_NE(ReadTestFile(UserFolder() / "HisTaskRecord_20261222.xml").find("R-T8"), std::string::npos);
+	std::string strText = ReadTestFile(file);
 	EXPECT_NE(strText.find("R-T0"), std::string::npos);
 	EXPECT_EQ(strText.find("R-T8"), std::string::npos);
 	// The loaded records are dropped.

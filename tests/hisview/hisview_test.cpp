@@ -32,21 +32,6 @@ const __time32_t kNow = 1797905700;
 const __time32_t kHour = 3600;
 const __time32_t kDay = 24 * kHour;
 
-std::string ReadFile(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream out(path, std::ios::binary);
-	out << text;
-}
-
 // A day file as the view writes it, around the given record lines.
 std::string DayXml(const std::string& strLines)
 {
@@ -343,8 +328,8 @@ TEST_F(HisViewTest, PickersStartAtTodayWithTheEarliestDateTwoMonthsBack)
 
 TEST_F(HisViewTest, QueryOfOneDayReadsThatDayAndAReversedRangeChangesNothing)
 {
-	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("D20", kNow - 2 * kDay, kNow - 3 * kDay)));
-	WriteFile(DayFile(kNow - kDay), DayXml(Line("D21", kNow - kDay, kNow - 3 * kDay)));
+	WriteTestFile(DayFile(kNow - 2 * kDay), DayXml(Line("D20", kNow - 2 * kDay, kNow - 3 * kDay)));
+	WriteTestFile(DayFile(kNow - kDay), DayXml(Line("D21", kNow - kDay, kNow - 3 * kDay)));
 	Open();
 
 	m_host.m_aryLog.clear();
@@ -401,7 +386,7 @@ TEST_F(HisViewTest, ADayFileHoldsEveryFieldEscapedWithLocalTimeTexts)
 		"strPursuePrice='3' strSeperate='5/2' nSendCount='4' strRawSettingData='S&amp;amp;' strRawRuleData='D&apos;' "
 		"SetTimeFormat='20261222-051453' nHisSaveTime='1797905700' HisSaveFormat='20261222-101500' />\n"
 		"</Data>\n</Result>";
-	EXPECT_EQ(ReadFile(DayFile(kNow)), strExpected);
+	EXPECT_EQ(ReadTestFile(DayFile(kNow)), strExpected);
 
 	// Read back, every text comes back unescaped.
 	Release();
@@ -416,7 +401,7 @@ TEST_F(HisViewTest, ADayFileHoldsEveryFieldEscapedWithLocalTimeTexts)
 
 TEST_F(HisViewTest, ARangeWithMissingDaysTracesEachAndShowsTheOthers)
 {
-	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("M", kNow - 2 * kDay, kNow - 3 * kDay)));
+	WriteTestFile(DayFile(kNow - 2 * kDay), DayXml(Line("M", kNow - 2 * kDay, kNow - 3 * kDay)));
 	Open();
 	m_host.m_aryLog.clear();
 	Query(20261219, 20261221);
@@ -429,8 +414,8 @@ TEST_F(HisViewTest, ARangeWithMissingDaysTracesEachAndShowsTheOthers)
 	          }));
 
 	// An empty Data element: no records and no trace line.
-	WriteFile(DayFile(kNow - kDay), DayXml(""));
-	WriteFile(DayFile(kNow - 3 * kDay), DayXml(""));
+	WriteTestFile(DayFile(kNow - kDay), DayXml(""));
+	WriteTestFile(DayFile(kNow - 3 * kDay), DayXml(""));
 	m_host.m_aryLog.clear();
 	ClickQuery();
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "M" }));
@@ -455,8 +440,8 @@ TEST_F(HisViewTest, ABrokenDayFileGivesNoRecordsAndOneTraceLine)
 	for (const Case& c : aCases)
 	{
 		SCOPED_TRACE(c.pszContent);
-		WriteFile(DayFile(kNow - kDay), c.pszContent);
-		WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("Good", kNow - 2 * kDay, kNow - 3 * kDay)));
+		WriteTestFile(DayFile(kNow - kDay), c.pszContent);
+		WriteTestFile(DayFile(kNow - 2 * kDay), DayXml(Line("Good", kNow - 2 * kDay, kNow - 3 * kDay)));
 		m_host.m_aryLog.clear();
 		Query(20261220, 20261221);
 		EXPECT_EQ(Rows(), std::vector<std::string>({ "Good" }));
@@ -470,10 +455,10 @@ TEST_F(HisViewTest, MissingAttributesTakeTheirDefaults)
 {
 	// No nAccType (99): a row only under all accounts. No nHisSaveTime: the
 	// time of reading. The same task on two days: two rows, later first.
-	WriteFile(DayFile(kNow - kDay),
+	WriteTestFile(DayFile(kNow - kDay),
 	          DayXml(Line("NoType", kNow - kDay, kNow - 2 * kDay, "A1", "") +
 	                 Line("NoSave", 0, kNow - 2 * kDay) + Line("Twice", kNow - kDay + 60, kNow - 2 * kDay)));
-	WriteFile(DayFile(kNow - 2 * kDay), DayXml(Line("Twice", kNow - 2 * kDay, kNow - 2 * kDay)));
+	WriteTestFile(DayFile(kNow - 2 * kDay), DayXml(Line("Twice", kNow - 2 * kDay, kNow - 2 * kDay)));
 	Open();
 	::VtSetCurrentTime(kNow + 42);
 	Query(20261220, 20261221);
@@ -488,7 +473,7 @@ TEST_F(HisViewTest, MissingAttributesTakeTheirDefaults)
 
 TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 {
-	WriteFile(DayFile(kNow - kDay),
+	WriteTestFile(DayFile(kNow - kDay),
 	          DayXml(Line("Before", kNow - kDay + 2, kNow - 2 * kDay) +
 	                 Line("Bad", kNow - kDay + 1, kNow - 2 * kDay, "A1", "nAccType='0' nStatus='abc'") +
 	                 Line("After", kNow - kDay, kNow - 2 * kDay)));
@@ -502,14 +487,14 @@ TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 
 TEST_F(HisViewTest, ASaveWithoutRecordsOfTodayWritesAnEmptyDataElement)
 {
-	WriteFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
+	WriteTestFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
 	Open();
 	Query(20261221, 20261222);
 	ASSERT_EQ(Rows(), std::vector<std::string>({ "Old" }));
 	m_host.m_aryLog.clear();
 	Release();
 	EXPECT_TRUE(m_host.m_aryLog.empty());
-	EXPECT_EQ(ReadFile(DayFile(kNow)),
+	EXPECT_EQ(ReadTestFile(DayFile(kNow)),
 	          "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n"
 	          "<Data SaveDate='20261222'>\n</Data>\n</Result>");
 }
@@ -533,9 +518,9 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 		// Today: T1 (10:00) and X (09:00). Yesterday's file holds X again
 		// without a record time, so reading it stamps it now: that record
 		// of today replaces the stored X.
-		WriteFile(DayFile(kNow), DayXml(Line("T1", kNow - 15 * 60, kNow - kDay) +
+		WriteTestFile(DayFile(kNow), DayXml(Line("T1", kNow - 15 * 60, kNow - kDay) +
 		                                Line("X", kNow - 75 * 60, kNow - kDay, "A1", "nAccType='0' strStatus='old'")));
-		WriteFile(DayFile(kNow - kDay), DayXml(Line("X", 0, kNow - kDay, "A1", "nAccType='0' strStatus='new'") +
+		WriteTestFile(DayFile(kNow - kDay), DayXml(Line("X", 0, kNow - kDay, "A1", "nAccType='0' strStatus='new'") +
 		                                       Line("Y", kNow - kDay, kNow - kDay)));
 		Open();
 		Query(20261221, 20261221);
@@ -547,7 +532,7 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 		else
 			Release();
 
-		std::string strText = ReadFile(DayFile(kNow));
+		std::string strText = ReadTestFile(DayFile(kNow));
 		size_t nX = strText.find("strTaskID='X'");
 		size_t nT1 = strText.find("strTaskID='T1'");
 		ASSERT_NE(nX, std::string::npos) << strText;
@@ -567,7 +552,7 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 
 TEST_F(HisViewTest, TypesFiveSixAndNineJumpToTodayMergeAndSave)
 {
-	WriteFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
+	WriteTestFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
 	for (int nType : { 5, 6, 9 })
 	{
 		SCOPED_TRACE(nType);
@@ -581,13 +566,13 @@ TEST_F(HisViewTest, TypesFiveSixAndNineJumpToTodayMergeAndSave)
 		EXPECT_EQ(Rows(), std::vector<std::string>({ "New", "Stored" }));
 		// The record time is the moment of arrival.
 		EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:0" + std::to_string(nType));
-		std::string strText = ReadFile(DayFile(kNow));
+		std::string strText = ReadTestFile(DayFile(kNow));
 		EXPECT_NE(strText.find("strTaskID='New'"), std::string::npos);
 		EXPECT_NE(strText.find("nHisSaveTime='" + std::to_string(kNow + nType) + "'"), std::string::npos);
 		EXPECT_NE(strText.find("strTaskID='Stored'"), std::string::npos);
 		Release();
 		::VtSetCurrentTime(kNow);
-		WriteFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
+		WriteTestFile(DayFile(kNow), DayXml(Line("Stored", kNow - kHour, kNow - kDay)));
 	}
 }
 
@@ -597,7 +582,7 @@ TEST_F(HisViewTest, AfterMidnightArrivalsGoToTheNewDaysFileOnly)
 	::VtSetCurrentTime(nLate);
 	Open();
 	m_host.Push(6, { Rec("Late", nLate - 60) });
-	const std::string strLateFile = ReadFile(DayFile(nLate));
+	const std::string strLateFile = ReadTestFile(DayFile(nLate));
 	ASSERT_NE(strLateFile.find("strTaskID='Late'"), std::string::npos);
 
 	::VtSetCurrentTime(nLate + 31);
@@ -606,15 +591,15 @@ TEST_F(HisViewTest, AfterMidnightArrivalsGoToTheNewDaysFileOnly)
 	EXPECT_EQ(Picker(1103), 20261223);
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Early" }));
 	Release();
-	EXPECT_EQ(ReadFile(DayFile(nLate)), strLateFile);  // the day is over: not written again
-	std::string strText = ReadFile(DayFile(nLate + 31));
+	EXPECT_EQ(ReadTestFile(DayFile(nLate)), strLateFile);  // the day is over: not written again
+	std::string strText = ReadTestFile(DayFile(nLate + 31));
 	EXPECT_NE(strText.find("strTaskID='Early'"), std::string::npos);
 	EXPECT_EQ(strText.find("strTaskID='Late'"), std::string::npos);
 }
 
 TEST_F(HisViewTest, OtherUpdateTypesChangeNothing)
 {
-	WriteFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
+	WriteTestFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
 	Open();
 	Query(20261220, 20261221);
 	ASSERT_EQ(Rows(), std::vector<std::string>({ "Old" }));
@@ -651,7 +636,7 @@ TEST_F(HisViewTest, ArrivalsOrderNewestFirstAndReplaceInPlace)
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "E", "D", "B", "C", "A" }));
 	EXPECT_EQ(Cell(2, 3), "second");
 	EXPECT_EQ(Cell(4, 3), "2026/12/22\n10:17:00");
-	std::string strText = ReadFile(DayFile(kNow));
+	std::string strText = ReadTestFile(DayFile(kNow));
 	std::vector<size_t> aryPos;
 	for (const char* pszID : { "E", "D", "B", "C", "A" })
 		aryPos.push_back(strText.find(std::string("strTaskID='") + pszID + "'"));
@@ -674,7 +659,7 @@ TEST_F(HisViewTest, AnArrivalOfAnotherAccountIsKeptButShownOnlyUnderItsAccount)
 
 	m_host.Push(6, { Rec("Mine", kNow - 50, "A2", 2), Rec("Other", kNow - 10, "A1", 0) });
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
-	EXPECT_NE(ReadFile(DayFile(kNow)).find("strTaskID='Other'"), std::string::npos);
+	EXPECT_NE(ReadTestFile(DayFile(kNow)).find("strTaskID='Other'"), std::string::npos);
 
 	// A second arrival of the hidden task replaces it and still has no row.
 	::VtSetCurrentTime(kNow + 5);
@@ -713,7 +698,7 @@ TEST_F(HisViewTest, FinishedTasksOfTheCurrentViewArriveOnItsRelease)
 	pCurrent->Release();
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Done" }));
 	EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:30");
-	std::string strText = ReadFile(DayFile(kNow));
+	std::string strText = ReadTestFile(DayFile(kNow));
 	EXPECT_NE(strText.find("strTaskID='Done'"), std::string::npos);
 	EXPECT_EQ(strText.find("strTaskID='Running'"), std::string::npos);
 
@@ -724,7 +709,7 @@ TEST_F(HisViewTest, FinishedTasksOfTheCurrentViewArriveOnItsRelease)
 	m_host.Push(6, { Rec("Done2", kNow - 10) }, m_host.m_arySinks.back());
 	::VtSetCurrentTime(kNow + 40);
 	Release();
-	strText = ReadFile(DayFile(kNow));
+	strText = ReadTestFile(DayFile(kNow));
 	size_t nDone2 = strText.find("strTaskID='Done2'");
 	ASSERT_NE(nDone2, std::string::npos);
 	EXPECT_LT(nDone2, strText.find("strTaskID='Done'"));
@@ -794,7 +779,7 @@ TEST_F(HisViewTest, EveryRowIsAsTallAsTheLongestText)
 
 	// The line feeds survive the day file: read back, the rows keep their
 	// height and the cells their lines.
-	std::string strText = ReadFile(DayFile(kNow));
+	std::string strText = ReadTestFile(DayFile(kNow));
 	EXPECT_NE(strText.find("strTouchCond='1&#10;2&#10;3&#10;4&#10;5'"), std::string::npos);
 	Release();
 	Open();

@@ -47,8 +47,8 @@ TEST_F(TaskFileTest, HostileFilesReadAsNothing)
 	// a DTD that would define the entity "leak".
 	const fs::path secretText = UserFolder() / "secret.txt";
 	const fs::path secretDtd = UserFolder() / "secret.dtd";
-	WriteFile(secretText, kSecretText);
-	WriteFile(secretDtd, std::string("<!ENTITY leak \"") + kSecretDtdText + "\">\n");
+	WriteTestFile(secretText, kSecretText);
+	WriteTestFile(secretDtd, std::string("<!ENTITY leak \"") + kSecretDtdText + "\">\n");
 	const std::string strTextUrl = "file://" + secretText.string();
 	const std::string strDtdUrl = "file://" + secretDtd.string();
 
@@ -99,10 +99,10 @@ TEST_F(TaskFileTest, HostileFilesReadAsNothing)
 	for (const Case& c : aryCases)
 	{
 		SCOPED_TRACE(c.strName);
-		WriteFile(UserFile(), strGood);
+		WriteTestFile(UserFile(), strGood);
 		ASSERT_EQ(Reload(pView.get()), aryGood);
 
-		WriteFile(UserFile(), c.strFile);
+		WriteTestFile(UserFile(), c.strFile);
 		m_host.ClearRecords();
 		EXPECT_EQ(m_host.CheckData("A123456"), 0);
 		EXPECT_EQ(Reload(pView.get()), c.strTrace.empty() ? std::vector<Rec>() : aryGood);
@@ -112,7 +112,7 @@ TEST_F(TaskFileTest, HostileFilesReadAsNothing)
 	}
 
 	// The whole file reads again.
-	WriteFile(UserFile(), strGood);
+	WriteTestFile(UserFile(), strGood);
 	EXPECT_EQ(m_host.CheckData("A123456"), 1);
 	EXPECT_EQ(Reload(pView.get()), aryGood);
 }
@@ -125,7 +125,7 @@ TEST_F(TaskFileTest, AFiftyMegabyteValueIsReadWhole)
 	strValue.reserve(50u * 1024 * 1024 + 8);
 	while (strValue.size() < 50u * 1024 * 1024)
 		strValue += "\xB3\x5C" "ab\\";
-	WriteFile(UserFile(), Doc(Data(TaskLine("R1", "S1", strValue))));
+	WriteTestFile(UserFile(), Doc(Data(TaskLine("R1", "S1", strValue))));
 
 	EXPECT_EQ(m_host.CheckData("A123456"), 1);
 	ViewPtr pView = OpenView();

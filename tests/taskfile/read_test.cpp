@@ -71,7 +71,7 @@ TEST_F(TaskFileTest, ReadsOnlyTheTaskRecordChildrenOfTheFirstData)
 	for (const Case& c : aCases)
 	{
 		SCOPED_TRACE(c.pszName);
-		WriteFile(UserFile(), c.strFile);
+		WriteTestFile(UserFile(), c.strFile);
 		m_host.ClearRecords();
 		EXPECT_EQ(Reload(pView.get()), c.aryExpected);
 		EXPECT_EQ(m_host.CheckData("A123456"), c.aryExpected.empty() ? 0 : 1);
@@ -81,7 +81,7 @@ TEST_F(TaskFileTest, ReadsOnlyTheTaskRecordChildrenOfTheFirstData)
 
 TEST_F(TaskFileTest, TheHostsConverterReplacesRuleDataOnlyWhenItAnswersNonZero)
 {
-	WriteFile(UserFile(), Doc(Data(TaskLine("R1", "S1", "D1") + TaskLine("R2", "S2", "D2") + TaskLine("R3", "S3", ""))));
+	WriteTestFile(UserFile(), Doc(Data(TaskLine("R1", "S1", "D1") + TaskLine("R2", "S2", "D2") + TaskLine("R3", "S3", ""))));
 	m_host.m_fnConvertRawRuleData = [](CTaskRecord*, CString* pIn, CString* pOut) -> BOOL {
 		if (*pIn == "D1")
 		{
@@ -132,19 +132,19 @@ TEST_F(TaskFileTest, AFailedReadTracesAtLevelThreeAndKeepsTheLoadedRecords)
 		{ "Data one level too deep", false, Doc("<Wrap>\n" + Data(TaskLine("R9", "", "")) + "</Wrap>\n"), strNoData },
 	};
 
-	WriteFile(UserFile(), strGood);
+	WriteTestFile(UserFile(), strGood);
 	ViewPtr pView = OpenView();
 	ASSERT_TRUE(pView);
 	for (const Case& c : aCases)
 	{
 		SCOPED_TRACE(c.pszName);
-		WriteFile(UserFile(), strGood);
+		WriteTestFile(UserFile(), strGood);
 		ASSERT_EQ(Reload(pView.get()), aryGood);
 
 		if (c.bRemove)
 			fs::remove(UserFile());
 		else
-			WriteFile(UserFile(), c.strFile);
+			WriteTestFile(UserFile(), c.strFile);
 		m_host.ClearRecords();
 		EXPECT_EQ(Reload(pView.get()), aryGood);
 		EXPECT_EQ(ReaderLog(), std::vector<std::string>{ c.strTrace });
@@ -167,7 +167,7 @@ TEST_F(TaskFileTest, AFailedReadTracesAtLevelThreeAndKeepsTheLoadedRecords)
 
 TEST_F(TaskFileTest, AFailedReadDoesNotConvertTheKeptRecordsAgain)
 {
-	WriteFile(UserFile(), Doc(Data(TaskLine("R1", "S1", "D1"))));
+	WriteTestFile(UserFile(), Doc(Data(TaskLine("R1", "S1", "D1"))));
 	m_host.m_fnConvertRawRuleData = [](CTaskRecord*, CString* pIn, CString* pOut) -> BOOL {
 		*pOut = *pIn + "+";
 		return TRUE;
@@ -178,7 +178,7 @@ TEST_F(TaskFileTest, AFailedReadDoesNotConvertTheKeptRecordsAgain)
 	ASSERT_EQ(Loaded(pView.get()), aryConverted);
 
 	// The next read fails: the kept records stay as they were converted.
-	WriteFile(UserFile(), "not xml");
+	WriteTestFile(UserFile(), "not xml");
 	EXPECT_EQ(Reload(pView.get()), aryConverted);
 }
 

@@ -8,21 +8,6 @@
 
 namespace taskfile {
 
-std::string ReadFile(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(text.data(), (std::streamsize)text.size());
-}
-
 std::string Doc(const std::string& strBody)
 {
 	return "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n" + strBody + "</Result>";

@@ -27,9 +27,6 @@ constexpr __time32_t kNow = 1797905700;
 // strRawRuleData.
 using Rec = std::array<std::string, 3>;
 
-std::string ReadFile(const fs::path& path);
-void WriteFile(const fs::path& path, const std::string& text);
-
 // A whole file: the declaration, then Result around strBody.
 std::string Doc(const std::string& strBody);
 // A Data element around strInner (each element line ends with a line feed).

@@ -92,7 +92,7 @@ TEST_F(TaskFileTest, ReleaseWritesTheOpenTasksNewestFirst)
 			pView->ReloadAccounts(FALSE);
 		else
 			pView.reset();
-		EXPECT_EQ(ReadFile(UserFile()), c.strExpected);
+		EXPECT_EQ(ReadTestFile(UserFile()), c.strExpected);
 
 		std::vector<std::string> aryConverted;
 		for (const HostCall& call : m_host.m_aryCalls)
@@ -120,7 +120,7 @@ TEST_F(TaskFileTest, AwkwardTextSurvivesAWriteAndARead)
 		PushTasks(m_host, aryTasks);
 	}
 
-	const std::string strFile = ReadFile(UserFile());
+	const std::string strFile = ReadTestFile(UserFile());
 	EXPECT_NE(strFile.find("<TaskRecord strRuleID='O&apos;Neil&amp;Co' strRawSettingData='&lt;a href=&quot;x&quot;&gt;' "
 	                       "strRawRuleData='\xB3\x5C\xA5\x5C\xBB\x5C\\ \xB4\xFA\xB8\xD5 a&amp;b' />\n"),
 	          std::string::npos)
