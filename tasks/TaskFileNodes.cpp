@@ -1,6 +1,7 @@
 // TaskFileNodes.cpp - loading a task file and selecting its records.
 #include "stdafx.h"
 #include "TaskFileNodes.h"
+#include "VantorTradeView.h"
 
 CTaskFileNodes::CTaskFileNodes()
 	: m_pDataNode(NULL)
@@ -39,6 +40,26 @@ TASKFILE_STEP CTaskFileNodes::Open(const CString& strPath)
 		return TASKFILE_NO_COUNT;
 	m_nCount = nLength;
 	return TASKFILE_OK;
+}
+
+BOOL CTaskFileNodes::Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines)
+{
+	LPCTSTR pszLine = NULL;
+	LPCTSTR pszArg = NULL;
+	switch (Open(strPath))
+	{
+	case TASKFILE_OK:
+		return TRUE;
+	case TASKFILE_LOAD_FAILED: pszLine = lines.pszLoadFailed; pszArg = strPath; break;
+	case TASKFILE_NO_ROOT:     pszLine = lines.pszNoRoot;     pszArg = strPath; break;
+	case TASKFILE_NO_DATA:     pszLine = lines.pszNoData;     pszArg = "/Result/Data"; break;
+	case TASKFILE_NO_NODES:    pszLine = lines.pszNoNodes;    pszArg = "TaskRecord"; break;
+	case TASKFILE_NO_COUNT:    pszLine = lines.pszNoCount;    pszArg = "TaskRecord"; break;
+	}
+	CString strTrace;
+	strTrace.Format(pszLine, pszArg);
+	theApp.Trace(strTrace, 0);
+	return FALSE;
 }
 
 IXMLDOMNode* CTaskFileNodes::GetItem(long nIndex)

@@ -20,6 +20,18 @@ enum TASKFILE_STEP
 	TASKFILE_NO_COUNT,        // the list's length could not be read
 };
 
+// A reader's trace line for each failed step. Each is formatted with one
+// argument: the path for the first two, "/Result/Data" for the third,
+// "TaskRecord" for the last two (a line without %s ignores it).
+struct TASKFILE_TRACE_LINES
+{
+	LPCTSTR pszLoadFailed;
+	LPCTSTR pszNoRoot;
+	LPCTSTR pszNoData;
+	LPCTSTR pszNoNodes;
+	LPCTSTR pszNoCount;
+};
+
 class CTaskFileNodes
 {
 public:
@@ -27,6 +39,9 @@ public:
 	~CTaskFileNodes();
 
 	TASKFILE_STEP Open(const CString& strPath);
+	// Open, and on failure the reader's trace line for the failed step;
+	// TRUE when the records can be read.
+	BOOL Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines);
 
 	long GetCount() const { return m_nCount; }
 	// The element at the position with one reference for the caller, or

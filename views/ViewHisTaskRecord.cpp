@@ -735,32 +735,17 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 // places it, and raises *pnRowLines to the records' line counts.
 BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines)
 {
-	CString strTrace;
-	CTaskFileNodes nodes;
-	switch (nodes.Open(strPath))
+	static const TASKFILE_TRACE_LINES s_lines =
 	{
-	case TASKFILE_OK:
-		break;
-	case TASKFILE_LOAD_FAILED:
-		strTrace.Format("CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		"CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[%s]",
+		"CViewHisTaskRecord::LoadFileData xmlDoc.GetRootNode Fail.",
+		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]",
+		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
+		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
+	};
+	CTaskFileNodes nodes;
+	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
-	case TASKFILE_NO_ROOT:
-		theApp.Trace("CViewHisTaskRecord::LoadFileData xmlDoc.GetRootNode Fail.", 0);
-		return FALSE;
-	case TASKFILE_NO_DATA:
-		strTrace.Format("CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]", "/Result/Data");
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	case TASKFILE_NO_NODES:
-		strTrace.Format("CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]", "TaskRecord");
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	case TASKFILE_NO_COUNT:
-		strTrace.Format("CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]", "TaskRecord");
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	}
 
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{

@@ -592,29 +592,17 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 	if (pAryTaskRec == NULL)
 		return FALSE;
 
-	CString strTrace;
-	CTaskFileNodes nodes;
-	switch (nodes.Open(strPath))
+	static const TASKFILE_TRACE_LINES s_lines =
 	{
-	case TASKFILE_OK:
-		break;
-	case TASKFILE_LOAD_FAILED:
-	case TASKFILE_NO_ROOT:
-		strTrace.Format("CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
+		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
+		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
+		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
+		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
+	};
+	CTaskFileNodes nodes;
+	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
-	case TASKFILE_NO_DATA:
-		theApp.Trace("CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.", 0);
-		return FALSE;
-	case TASKFILE_NO_NODES:
-		strTrace.Format("CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]", "TaskRecord");
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	case TASKFILE_NO_COUNT:
-		strTrace.Format("CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]", "TaskRecord");
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	}
 
 	// Up to here a failure leaves the array as it was.
 	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
