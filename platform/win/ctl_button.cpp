@@ -63,14 +63,6 @@ void SendDrawItem(HWND h, ButtonState* st, HDC hdc, UINT action) {
     if (parent) SendMessage(parent, WM_DRAWITEM, (WPARAM)dis.CtlID, (LPARAM)&dis);
 }
 
-std::string TextOf(HWND h) {
-    int n = GetWindowTextLength(h);
-    std::string s((size_t)n + 1, '\0');
-    GetWindowText(h, s.data(), n + 1);
-    s.resize((size_t)n);
-    return s;
-}
-
 UINT TextFormat(DWORD style, bool push) {
     UINT f = DT_SINGLELINE;
     DWORD h = style & BS_CENTER;
@@ -91,17 +83,12 @@ UINT TextFormat(DWORD style, bool push) {
     return f;
 }
 
+// The label; engraved grey text while disabled.
 void DrawLabel(HDC hdc, HWND h, const std::string& text, RECT rc, UINT fmt) {
-    if (!IsWindowEnabled(h)) {
-        // Disabled: the classic engraved grey text.
-        SetBkMode(hdc, TRANSPARENT);
-        RECT r2 = rc;
-        OffsetRect(&r2, 1, 1);
-        SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawText(hdc, text.c_str(), (int)text.size(), &r2, fmt);
-        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-    }
-    DrawText(hdc, text.c_str(), (int)text.size(), &rc, fmt);
+    if (!IsWindowEnabled(h))
+        DrawEngravedText(hdc, text.c_str(), (int)text.size(), rc, fmt);
+    else
+        DrawText(hdc, text.c_str(), (int)text.size(), &rc, fmt);
 }
 
 void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
@@ -109,15 +96,14 @@ void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
     DWORD type = style & BS_TYPEMASK;
     RECT rc;
     GetClientRect(h, &rc);
+    // An owner-drawn button's parent draws with the button's font selected,
+    // as on Win32.
+    FontScope font(hdc, st->font);
     if (type == BS_OWNERDRAW) {
-        // The parent draws with the button's font selected, as on Win32.
-        HGDIOBJ old = SelectObject(hdc, FontOr(st->font));
         SendDrawItem(h, st, hdc, action);
-        SelectObject(hdc, old);
         return;
     }
-    HGDIOBJ oldFont = SelectObject(hdc, FontOr(st->font));
-    std::string text = TextOf(h);
+    std::string text = WindowText(h);
     if (IsPush(type)) {
         HBRUSH br = ControlColor(h, hdc, WM_CTLCOLORBTN);
         (void)br;
@@ -188,7 +174,6 @@ void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
             DrawFocusRect(hdc, &fr);
         }
     }
-    SelectObject(hdc, oldFont);
 }
 
 // Redraws now for an owner-drawn button (the parent expects WM_DRAWITEM with
@@ -196,13 +181,8 @@ void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
 void StateChanged(HWND h, ButtonState* st, UINT action) {
     if (TypeOf(h) == BS_OWNERDRAW) {
         if (!IsWindowVisible(h)) return;
-        HDC hdc = GetDC(h);
-        if (hdc) {
-            HGDIOBJ old = SelectObject(hdc, FontOr(st->font));
-            SendDrawItem(h, st, hdc, action);
-            SelectObject(hdc, old);
-            ReleaseDC(h, hdc);
-        }
+        MeasureDC dc(h, st->font);
+        if (dc.dc()) SendDrawItem(h, st, dc.dc(), action);
         return;
     }
     InvalidateRect(h, nullptr, FALSE);
@@ -243,19 +223,14 @@ void Click(HWND h) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    ButtonState* st = Buttons().Get(h);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
+    ButtonState* st = Buttons().ForMessage(h, msg);
+    if (!st) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
-    case WM_NCCREATE:
-        Buttons().Create(h);
-        return DefWindowProc(h, msg, wp, lp);
     case WM_NCDESTROY:
         Buttons().Erase(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_SETFONT:
-        st->font = (HFONT)wp;
-        if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return StoreFont(h, &st->font, wp, lp);
     case WM_GETFONT:
         return (LRESULT)st->font;
     case WM_GETDLGCODE: {
@@ -268,13 +243,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        Paint(h, st, hdc, ODA_DRAWENTIRE);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { Paint(h, st, hdc, ODA_DRAWENTIRE); });
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
         InvalidateRect(h, nullptr, TRUE);
@@ -296,19 +266,11 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SetPushed(h, st, true);
         return 0;
     case WM_MOUSEMOVE:
-        if (st->tracking) {
-            RECT rc;
-            GetClientRect(h, &rc);
-            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            SetPushed(h, st, PtInRect(&rc, pt) != 0);
-        }
+        if (st->tracking) SetPushed(h, st, InClient(h, MousePoint(lp)));
         return 0;
     case WM_LBUTTONUP:
         if (st->tracking) {
-            RECT rc;
-            GetClientRect(h, &rc);
-            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            bool inside = PtInRect(&rc, pt) != 0;
+            bool inside = InClient(h, MousePoint(lp));
             st->tracking = false;
             ReleaseCapture();
             if ((st = Buttons().Get(h))) SetPushed(h, st, false);
@@ -387,13 +349,6 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterButtonClass() {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = ButtonProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_BUTTON;
-    RegisterClassA(&wc);
-}
+void RegisterButtonClass() { RegisterLibraryClass(WC_BUTTON, ButtonProc, CS_DBLCLKS | CS_PARENTDC); }
 
 }  // namespace vt::ctl

@@ -126,12 +126,11 @@ int FindString(ComboState* st, int after, const char* s, bool exact) {
 DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 
 void MeasureFont(HWND h, ComboState* st) {
-    HDC hdc = GetDC(h);
-    HGDIOBJ old = SelectObject(hdc, FontOr(st->font));
     TEXTMETRICA tm{};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(h, hdc);
+    {
+        MeasureDC m(h, st->font);
+        GetTextMetrics(m.dc(), &tm);
+    }
     if (!st->customItemHeight) st->itemHeight = std::max(1, (int)tm.tmHeight);
     if (!st->customFieldHeight) st->fieldHeight = std::max(1, (int)tm.tmHeight + 2);
 }
@@ -213,12 +212,8 @@ void OpenList(HWND h, ComboState* st, bool byMouse) {
     int rows = std::max(1, std::min(n, avail / st->itemHeight));
     bool scroll = n > rows;
     int height = rows * st->itemHeight + 2;
-    int y = wr.bottom;
-    int screenH = GetSystemMetrics(SM_CYSCREEN);
-    if (screenH > 0 && y + height > screenH && wr.top - height >= 0) y = wr.top - height;
     DWORD style = WS_POPUP | WS_BORDER | (scroll ? WS_VSCROLL : 0);
-    HWND list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, VT_COMBOLIST_CLASS, "", style,
-                                wr.left, y, width, height, h, nullptr, nullptr, nullptr);
+    HWND list = CreatePopup(VT_COMBOLIST_CLASS, style, wr.left, DropDownTop(wr, height), width, height, h);
     if (!list) return;
     ListOwners()[list] = h;
     st->list = list;
@@ -227,9 +222,18 @@ void OpenList(HWND h, ComboState* st, bool byMouse) {
     st->armed = byMouse;
     UpdateListScroll(st);
     EnsureVisible(st, st->hot);
-    SetWindowPos(list, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowPopup(list);
     SetCapture(list);
     InvalidateRect(h, nullptr, TRUE);
+}
+
+// F4 and Alt+Up / Alt+Down: open the list, or close it choosing the
+// highlighted item.
+void ToggleByKey(HWND h, ComboState* st) {
+    if (st->list)
+        CloseList(h, st, true);
+    else
+        OpenList(h, st, false);
 }
 
 void SelectByKey(HWND h, ComboState* st, int index) {
@@ -248,20 +252,10 @@ void SelectByKey(HWND h, ComboState* st, int index) {
 }
 
 void PaintField(HWND h, ComboState* st, HDC hdc) {
-    RECT rc;
-    GetClientRect(h, &rc);
     bool enabled = IsWindowEnabled(h) != 0;
-    HBRUSH br = ControlColor(h, hdc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
-    RECT inner = rc;
-    DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    FillRect(hdc, &inner, br);
-    int bw = GetSystemMetrics(SM_CXVSCROLL);
-    if (bw <= 0) bw = 16;
-    RECT btn{inner.right - bw, inner.top, inner.right, inner.bottom};
-    DrawFrameControl(hdc, &btn, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (st->list ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
-    RECT text{inner.left + 1, inner.top + 1, btn.left - 1, inner.bottom - 1};
-    HGDIOBJ old = SelectObject(hdc, FontOr(st->font));
+    DropField f = PaintDropField(h, hdc, st->list != nullptr);
+    RECT text{f.inner.left + 1, f.inner.top + 1, f.button.left - 1, f.inner.bottom - 1};
+    FontScope font(hdc, st->font);
     SetBkMode(hdc, TRANSPARENT);
     if (st->focus && !st->list && enabled) {
         FillRect(hdc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -276,7 +270,6 @@ void PaintField(HWND h, ComboState* st, HDC hdc) {
         DrawText(hdc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     }
     if (st->focus && !st->list && enabled) DrawFocusRect(hdc, &text);
-    SelectObject(hdc, old);
 }
 
 int InsertAt(HWND h, ComboState* st, int index, const char* s) {
@@ -306,13 +299,12 @@ int InsertAt(HWND h, ComboState* st, int index, const char* s) {
 }
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    ComboState* st = Combos().Get(h);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
-    int n = st ? (int)st->items.size() : 0;
+    ComboState* st = Combos().ForMessage(h, msg);
+    if (!st) return DefWindowProc(h, msg, wp, lp);
+    int n = (int)st->items.size();
     auto valid = [&](WPARAM i) { return (int)(INT_PTR)wp >= 0 && (int)(INT_PTR)i < n; };
     switch (msg) {
     case WM_NCCREATE: {
-        st = Combos().Create(h);
         auto* cs = (CREATESTRUCTA*)lp;
         if (cs) st->templateHeight = cs->cy;
         // WS_VSCROLL / WS_HSCROLL belong to the list, not to the field.
@@ -343,22 +335,12 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_GETFONT:
         return (LRESULT)st->font;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        auto* m = (MSG*)lp;
-        if (st->list && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-            code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+    case WM_GETDLGCODE:
+        return DropDownDlgCode(st->list != nullptr, lp);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        PaintField(h, st, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { PaintField(h, st, hdc); });
     case WM_ENABLE:
         if (!wp) CloseList(h, st, false);
         InvalidateRect(h, nullptr, TRUE);
@@ -392,10 +374,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SYSKEYDOWN:
         if (wp == VK_DOWN || wp == VK_UP) {
-            if (st->list)
-                CloseList(h, st, true);
-            else
-                OpenList(h, st, false);
+            ToggleByKey(h, st);
             return 0;
         }
         return DefWindowProc(h, msg, wp, lp);
@@ -404,10 +383,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int page = st->list ? std::max(1, VisibleRows(st, st->list) - 1) : 1;
         switch (wp) {
         case VK_F4:
-            if (st->list)
-                CloseList(h, st, true);
-            else
-                OpenList(h, st, false);
+            ToggleByKey(h, st);
             return 0;
         case VK_UP:
         case VK_LEFT:
@@ -449,14 +425,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_GETTEXT: {
-        char* out = (char*)lp;
-        int cap = (int)wp;
-        if (!out || cap <= 0) return 0;
         std::string s = st->cursel >= 0 ? st->items[(size_t)st->cursel].text : std::string();
-        int c = std::min(cap - 1, (int)s.size());
-        std::memcpy(out, s.data(), (size_t)c);
-        out[c] = 0;
-        return c;
+        return CopyText((char*)lp, (int)wp, s.data(), (int)s.size());
     }
     case WM_GETTEXTLENGTH:
         return st->cursel >= 0 ? (LRESULT)st->items[(size_t)st->cursel].text.size() : 0;
@@ -609,7 +579,7 @@ void PaintList(HWND list, ComboState* st, HDC hdc) {
     RECT rc;
     GetClientRect(list, &rc);
     FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ old = SelectObject(hdc, FontOr(st->font));
+    FontScope font(hdc, st->font);
     SetBkMode(hdc, TRANSPARENT);
     int vis = VisibleRows(st, list) + 1;
     for (int k = 0; k < vis; ++k) {
@@ -624,7 +594,6 @@ void PaintList(HWND list, ComboState* st, HDC hdc) {
         const std::string& s = st->items[(size_t)i].text;
         DrawText(hdc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     }
-    SelectObject(hdc, old);
 }
 
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
@@ -632,22 +601,15 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
     HWND combo = it == ListOwners().end() ? nullptr : it->second;
     ComboState* st = combo ? Combos().Get(combo) : nullptr;
     if (!st) return DefWindowProc(list, msg, wp, lp);
-    RECT rc;
-    GetClientRect(list, &rc);
-    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    bool inside = PtInRect(&rc, pt) != 0;
+    POINT pt = MousePoint(lp);
+    bool inside = InClient(list, pt);
     switch (msg) {
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(list, &ps);
-        PaintList(list, st, hdc);
-        EndPaint(list, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(list, [&](HDC hdc) { PaintList(list, st, hdc); });
     case WM_MOUSEMOVE:
         if (inside) {
             int i = ItemAt(st, list, pt.y);
@@ -736,18 +698,8 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterComboClasses() {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = ComboProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_COMBOBOX;
-    RegisterClassA(&wc);
-    WNDCLASSA lc{};
-    lc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
-    lc.lpfnWndProc = ListProc;
-    lc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    lc.lpszClassName = VT_COMBOLIST_CLASS;
-    RegisterClassA(&lc);
+    RegisterLibraryClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS | CS_PARENTDC);
+    RegisterLibraryClass(VT_COMBOLIST_CLASS, ListProc, CS_DBLCLKS | CS_SAVEBITS);
 }
 
 }  // namespace vt::ctl

@@ -42,21 +42,83 @@ struct Range {
     SYSTEMTIME min{}, max{};
 };
 
+// v with the date (year, month, day) of d: the time of day stays, the
+// weekday follows the date.
+SYSTEMTIME WithDate(SYSTEMTIME v, const SYSTEMTIME& d) {
+    v.wYear = d.wYear;
+    v.wMonth = d.wMonth;
+    v.wDay = d.wDay;
+    FixDayOfWeek(v);
+    return v;
+}
+
 SYSTEMTIME Clamp(const SYSTEMTIME& v, const Range& r) {
     SYSTEMTIME out = v;
-    auto take = [&](const SYSTEMTIME& b) {
-        out.wYear = b.wYear;
-        out.wMonth = b.wMonth;
-        out.wDay = b.wDay;
-    };
-    if (r.hasMin && DateKey(out) < DateKey(r.min)) take(r.min);
-    if (r.hasMax && DateKey(out) > DateKey(r.max)) take(r.max);
+    if (r.hasMin && DateKey(out) < DateKey(r.min)) out = WithDate(out, r.min);
+    if (r.hasMax && DateKey(out) > DateKey(r.max)) out = WithDate(out, r.max);
     FixDayOfWeek(out);
     return out;
 }
 
 bool InRange(int key, const Range& r) {
     return !(r.hasMin && key < DateKey(r.min)) && !(r.hasMax && key > DateKey(r.max));
+}
+
+// The range of DTM_SETRANGE / MCM_SETRANGE: the bounds that the GDTR_ flags
+// name. With checked (the picker's rule) a bound that is not a valid date
+// is dropped.
+Range RangeOf(WPARAM flags, const SYSTEMTIME* r, bool checked) {
+    Range out;
+    out.hasMin = (flags & GDTR_MIN) && r && (!checked || ValidDate(r[0]));
+    out.hasMax = (flags & GDTR_MAX) && r && (!checked || ValidDate(r[1]));
+    if (out.hasMin) out.min = r[0];
+    if (out.hasMax) out.max = r[1];
+    return out;
+}
+
+UINT RangeFlags(const Range& r) { return (r.hasMin ? GDTR_MIN : 0) | (r.hasMax ? GDTR_MAX : 0); }
+
+// DTM_GETRANGE / MCM_GETRANGE: the bounds into r[0] and r[1] (zero where
+// there is none); the answer is the GDTR_ flags.
+LRESULT GetRange(const Range& range, SYSTEMTIME* r) {
+    if (r) {
+        std::memset(r, 0, 2 * sizeof(SYSTEMTIME));
+        if (range.hasMin) r[0] = range.min;
+        if (range.hasMax) r[1] = range.max;
+    }
+    return RangeFlags(range);
+}
+
+// The date n days after s (before it for a negative n).
+SYSTEMTIME AddDays(SYSTEMTIME s, int n) {
+    int d = s.wDay + n;
+    int y = s.wYear, m = s.wMonth;
+    while (d < 1) {
+        if (--m < 1) {
+            m = 12;
+            --y;
+        }
+        d += DaysInMonth(y, m);
+    }
+    while (d > DaysInMonth(y, m)) {
+        d -= DaysInMonth(y, m);
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    s.wYear = (WORD)y;
+    s.wMonth = (WORD)m;
+    s.wDay = (WORD)d;
+    FixDayOfWeek(s);
+    return s;
+}
+
+// Moves a month (*y, *m with m 1..12) by d months.
+void AddMonths(int* y, int* m, int d) {
+    int k = *m - 1 + d;
+    *y += k >= 0 ? k / 12 : -((11 - k) / 12);
+    *m = ((k % 12) + 12) % 12 + 1;
 }
 
 SYSTEMTIME Today() {
@@ -94,14 +156,14 @@ StateMap<CalState>& Cals() {
 }
 
 void CalMetrics(HWND h, CalState* c) {
-    HDC hdc = GetDC(h);
-    HGDIOBJ old = SelectObject(hdc, FontOr(c->font));
     TEXTMETRICA tm{};
-    GetTextMetrics(hdc, &tm);
-    SIZE sz = MeasureText(hdc, "30", 2);
-    SIZE wd = MeasureText(hdc, "日", 2);
-    SelectObject(hdc, old);
-    ReleaseDC(h, hdc);
+    SIZE sz, wd;
+    {
+        MeasureDC m(h, c->font);
+        GetTextMetrics(m.dc(), &tm);
+        sz = MeasureText(m.dc(), "30", 2);
+        wd = MeasureText(m.dc(), "日", 2);
+    }
     c->cw = std::max({20, (int)sz.cx + 10, (int)wd.cx + 8});
     c->ch = std::max(14, (int)tm.tmHeight + 4);
 }
@@ -130,29 +192,11 @@ SIZE CalSize(CalState* c) {
 
 // The date shown in grid cell (row, col) of the view.
 SYSTEMTIME CellDate(CalState* c, int row, int col) {
-    int lead = DayOfWeek(c->viewYear, c->viewMonth, 1);
-    int day = row * 7 + col - lead + 1;
-    int y = c->viewYear, m = c->viewMonth;
-    while (day < 1) {
-        if (--m < 1) {
-            m = 12;
-            --y;
-        }
-        day += DaysInMonth(y, m);
-    }
-    while (day > DaysInMonth(y, m)) {
-        day -= DaysInMonth(y, m);
-        if (++m > 12) {
-            m = 1;
-            ++y;
-        }
-    }
-    SYSTEMTIME s{};
-    s.wYear = (WORD)y;
-    s.wMonth = (WORD)m;
-    s.wDay = (WORD)day;
-    FixDayOfWeek(s);
-    return s;
+    SYSTEMTIME first{};
+    first.wYear = (WORD)c->viewYear;
+    first.wMonth = (WORD)c->viewMonth;
+    first.wDay = 1;
+    return AddDays(first, row * 7 + col - DayOfWeek(c->viewYear, c->viewMonth, 1));
 }
 
 void ShowMonthOf(CalState* c, const SYSTEMTIME& s) {
@@ -160,18 +204,14 @@ void ShowMonthOf(CalState* c, const SYSTEMTIME& s) {
     c->viewMonth = s.wMonth;
 }
 
-void StepMonth(CalState* c, int d) {
-    int m = c->viewMonth - 1 + d;
-    c->viewYear += m >= 0 ? m / 12 : -((11 - m) / 12);
-    c->viewMonth = ((m % 12) + 12) % 12 + 1;
-}
+void StepMonth(CalState* c, int d) { AddMonths(&c->viewYear, &c->viewMonth, d); }
 
 void PaintCal(HWND h, CalState* c, HDC hdc) {
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
     CalLayout l = Layout(c);
-    HGDIOBJ oldFont = SelectObject(hdc, FontOr(c->font));
+    FontScope font(hdc, c->font);
     SetBkMode(hdc, TRANSPARENT);
     FillRect(hdc, &l.header, GetSysColorBrush(COLOR_ACTIVECAPTION));
     RECT pr = l.prev, nr = l.next;
@@ -220,16 +260,11 @@ void PaintCal(HWND h, CalState* c, HDC hdc) {
         DrawText(hdc, s.c_str(), (int)s.size(), &fr, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
     }
     DeleteObject(red);
-    SelectObject(hdc, oldFont);
 }
 
 void CalSelect(HWND h, CalState* c, const SYSTEMTIME& d, bool pick) {
     if (!InRange(DateKey(d), c->range)) return;
-    SYSTEMTIME s = c->sel;
-    s.wYear = d.wYear;
-    s.wMonth = d.wMonth;
-    s.wDay = d.wDay;
-    FixDayOfWeek(s);
+    SYSTEMTIME s = WithDate(c->sel, d);
     c->sel = s;
     ShowMonthOf(c, s);
     InvalidateRect(h, nullptr, TRUE);
@@ -243,30 +278,6 @@ void CalSelect(HWND h, CalState* c, const SYSTEMTIME& d, bool pick) {
     }
 }
 
-SYSTEMTIME AddDays(SYSTEMTIME s, int n) {
-    int d = s.wDay + n;
-    int y = s.wYear, m = s.wMonth;
-    while (d < 1) {
-        if (--m < 1) {
-            m = 12;
-            --y;
-        }
-        d += DaysInMonth(y, m);
-    }
-    while (d > DaysInMonth(y, m)) {
-        d -= DaysInMonth(y, m);
-        if (++m > 12) {
-            m = 1;
-            ++y;
-        }
-    }
-    s.wYear = (WORD)y;
-    s.wMonth = (WORD)m;
-    s.wDay = (WORD)d;
-    FixDayOfWeek(s);
-    return s;
-}
-
 // Keys of the calendar (also forwarded by the picker while it is dropped).
 bool CalKey(HWND h, CalState* c, WPARAM vk) {
     switch (vk) {
@@ -277,9 +288,10 @@ bool CalKey(HWND h, CalState* c, WPARAM vk) {
     case VK_PRIOR:
     case VK_NEXT: {
         SYSTEMTIME s = c->sel;
-        int m = s.wMonth - 1 + (vk == VK_NEXT ? 1 : -1);
-        s.wYear = (WORD)(s.wYear + (m < 0 ? -1 : m / 12));
-        s.wMonth = (WORD)(((m % 12) + 12) % 12 + 1);
+        int y = s.wYear, m = s.wMonth;
+        AddMonths(&y, &m, vk == VK_NEXT ? 1 : -1);
+        s.wYear = (WORD)y;
+        s.wMonth = (WORD)m;
         s.wDay = (WORD)std::min((int)s.wDay, DaysInMonth(s.wYear, s.wMonth));
         CalSelect(h, c, s, false);
         return true;
@@ -328,11 +340,10 @@ void CalClick(HWND h, CalState* c, POINT pt) {
 }
 
 LRESULT CALLBACK CalProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    CalState* c = Cals().Get(h);
-    if (!c && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
+    CalState* c = Cals().ForMessage(h, msg);
+    if (!c) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
-        c = Cals().Create(h);
         auto* cs = (CREATESTRUCTA*)lp;
         c->notify = cs && cs->lpCreateParams ? (HWND)cs->lpCreateParams : (cs ? cs->hwndParent : nullptr);
         c->today = Today();
@@ -359,18 +370,11 @@ LRESULT CALLBACK CalProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return (GetWindowLong(h, GWL_STYLE) & WS_POPUP) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        PaintCal(h, c, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { PaintCal(h, c, hdc); });
     case WM_LBUTTONDOWN: {
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RECT rc;
-        GetClientRect(h, &rc);
-        if (!PtInRect(&rc, pt)) {
+        POINT pt = MousePoint(lp);
+        if (!InClient(h, pt)) {
             // Outside a dropped calendar: tell the picker to close it.
             if (c->notify && (GetWindowLong(h, GWL_STYLE) & WS_POPUP)) {
                 NMHDR nm{};
@@ -415,24 +419,12 @@ LRESULT CALLBACK CalProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case MCM_GETTODAY:
         if (lp) *(SYSTEMTIME*)lp = c->today;
         return TRUE;
-    case MCM_SETRANGE: {
-        auto* r = (const SYSTEMTIME*)lp;
-        c->range.hasMin = (wp & GDTR_MIN) && r;
-        c->range.hasMax = (wp & GDTR_MAX) && r;
-        if (c->range.hasMin) c->range.min = r[0];
-        if (c->range.hasMax) c->range.max = r[1];
+    case MCM_SETRANGE:
+        c->range = RangeOf(wp, (const SYSTEMTIME*)lp, false);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
-    }
-    case MCM_GETRANGE: {
-        auto* r = (SYSTEMTIME*)lp;
-        if (r) {
-            std::memset(r, 0, 2 * sizeof(SYSTEMTIME));
-            if (c->range.hasMin) r[0] = c->range.min;
-            if (c->range.hasMax) r[1] = c->range.max;
-        }
-        return (c->range.hasMin ? GDTR_MIN : 0) | (c->range.hasMax ? GDTR_MAX : 0);
-    }
+    case MCM_GETRANGE:
+        return GetRange(c->range, (SYSTEMTIME*)lp);
     case MCM_GETMINREQRECT: {
         auto* r = (RECT*)lp;
         if (!r) return FALSE;
@@ -480,11 +472,6 @@ std::vector<Piece> Pieces(HWND h, const SYSTEMTIME& v) {
     return {{Num(v.wYear), 0}, {"/", -1}, {Num(v.wMonth), 1}, {"/", -1}, {Num(v.wDay), 2}};
 }
 
-int ButtonWidth() {
-    int w = GetSystemMetrics(SM_CXVSCROLL);
-    return w > 0 ? w : 16;
-}
-
 // Field spans in client pixels (left, right) for the three fields.
 struct Spans {
     int left[3], right[3];
@@ -512,23 +499,15 @@ Spans FieldSpans(HWND h, PickState* p, HDC hdc, int* textY = nullptr) {
 }
 
 void PaintPicker(HWND h, PickState* p, HDC hdc) {
-    RECT rc;
-    GetClientRect(h, &rc);
     bool enabled = IsWindowEnabled(h) != 0;
-    HBRUSH br = ControlColor(h, hdc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
-    RECT inner = rc;
-    DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    FillRect(hdc, &inner, br);
-    RECT btn{inner.right - ButtonWidth(), inner.top, inner.right, inner.bottom};
-    DrawFrameControl(hdc, &btn, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (p->cal ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
-    HGDIOBJ old = SelectObject(hdc, FontOr(p->font));
+    DropField f = PaintDropField(h, hdc, p->cal != nullptr);
+    FontScope font(hdc, p->font);
     SetBkMode(hdc, TRANSPARENT);
     int y = 0;
     Spans sp = FieldSpans(h, p, hdc, &y);
-    HRGN clip = CreateRectRgn(inner.left, inner.top, btn.left, inner.bottom);
+    HRGN clip = CreateRectRgn(f.inner.left, f.inner.top, f.button.left, f.inner.bottom);
     SelectClipRgn(hdc, clip);
-    int x = inner.left + 2;
+    int x = f.inner.left + 2;
     COLORREF text = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
     TEXTMETRICA tm{};
     GetTextMetrics(hdc, &tm);
@@ -547,7 +526,6 @@ void PaintPicker(HWND h, PickState* p, HDC hdc) {
     }
     SelectClipRgn(hdc, nullptr);
     DeleteObject(clip);
-    SelectObject(hdc, old);
 }
 
 void Notify(HWND h) {
@@ -630,35 +608,31 @@ void OpenCalendar(HWND h, PickState* p) {
     if (!(p = Picks().Get(h))) return;
     RECT wr;
     GetWindowRect(h, &wr);
-    HWND cal = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, MONTHCAL_CLASS, "",
-                               WS_POPUP | WS_BORDER, wr.left, wr.bottom, 10, 10, h, nullptr, nullptr, (LPVOID)h);
+    HWND cal = CreatePopup(MONTHCAL_CLASS, WS_POPUP | WS_BORDER, wr.left, wr.bottom, 10, 10, h, (LPVOID)h);
     if (!cal) return;
     p->cal = cal;
     SendMessage(cal, WM_SETFONT, (WPARAM)p->font, FALSE);
     SYSTEMTIME r[2] = {p->range.min, p->range.max};
-    SendMessage(cal, MCM_SETRANGE, (p->range.hasMin ? GDTR_MIN : 0) | (p->range.hasMax ? GDTR_MAX : 0), (LPARAM)r);
+    SendMessage(cal, MCM_SETRANGE, RangeFlags(p->range), (LPARAM)r);
     SendMessage(cal, MCM_SETCURSEL, 0, (LPARAM)&p->value);
     RECT need{};
     SendMessage(cal, MCM_GETMINREQRECT, 0, (LPARAM)&need);
     RECT frame = need;
     AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
     int w = frame.right - frame.left, hgt = frame.bottom - frame.top;
-    int x = (StyleOf(h) & DTS_RIGHTALIGN) ? wr.right - w : wr.left;
-    int y = wr.bottom;
-    int screenH = GetSystemMetrics(SM_CYSCREEN);
-    if (screenH > 0 && y + hgt > screenH && wr.top - hgt >= 0) y = wr.top - hgt;
-    if (x < 0) x = 0;
-    SetWindowPos(cal, HWND_TOPMOST, x, y, w, hgt, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    int x = std::max(0, (StyleOf(h) & DTS_RIGHTALIGN) ? (int)wr.right - w : (int)wr.left);
+    int y = DropDownTop(wr, hgt);
+    RECT place{x, y, x + w, y + hgt};
+    ShowPopup(cal, &place);
     SetCapture(cal);
     InvalidateRect(h, nullptr, TRUE);
 }
 
 LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    PickState* p = Picks().Get(h);
-    if (!p && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
+    PickState* p = Picks().ForMessage(h, msg);
+    if (!p) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE:
-        p = Picks().Create(h);
         p->value = Today();
         return DefWindowProc(h, msg, wp, lp);
     case WM_NCDESTROY:
@@ -670,27 +644,15 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Picks().Erase(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_SETFONT:
-        p->font = (HFONT)wp;
-        if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return StoreFont(h, &p->font, wp, lp);
     case WM_GETFONT:
         return (LRESULT)p->font;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        auto* m = (MSG*)lp;
-        if (p->cal && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-            code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+    case WM_GETDLGCODE:
+        return DropDownDlgCode(p->cal != nullptr, lp);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        PaintPicker(h, p, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { PaintPicker(h, p, hdc); });
     case WM_ENABLE:
         if (!wp) CloseCalendar(h, p);
         InvalidateRect(h, nullptr, TRUE);
@@ -713,18 +675,18 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         RECT rc;
         GetClientRect(h, &rc);
         int x = GET_X_LPARAM(lp);
-        if (x >= rc.right - 2 - ButtonWidth()) {
+        if (x >= rc.right - 2 - DropButtonWidth()) {
             if (p->cal)
                 CloseCalendar(h, p);
             else
                 OpenCalendar(h, p);
             return 0;
         }
-        HDC hdc = GetDC(h);
-        HGDIOBJ old = SelectObject(hdc, FontOr(p->font));
-        Spans sp = FieldSpans(h, p, hdc);
-        SelectObject(hdc, old);
-        ReleaseDC(h, hdc);
+        Spans sp;
+        {
+            MeasureDC m(h, p->font);
+            sp = FieldSpans(h, p, m.dc());
+        }
         int best = -1;
         for (int f = 0; f < 3; ++f)
             if (x >= sp.left[f] && x < sp.right[f]) best = f;
@@ -792,11 +754,7 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (!hdr || hdr->hwndFrom != p->cal) break;
         if (hdr->code == MCN_SELECT) {
             auto* nm = (NMSELCHANGE*)lp;
-            SYSTEMTIME v = p->value;
-            v.wYear = nm->stSelStart.wYear;
-            v.wMonth = nm->stSelStart.wMonth;
-            v.wDay = nm->stSelStart.wDay;
-            Apply(h, p, v, true);
+            Apply(h, p, WithDate(p->value, nm->stSelStart), true);
             if ((p = Picks().Get(h))) CloseCalendar(h, p);
         } else if (hdr->code == (UINT)NM_KILLFOCUS) {
             CloseCalendar(h, p);
@@ -809,13 +767,7 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         std::string text;
         for (const Piece& pc : Pieces(h, p->value)) text += pc.text;
         if (msg == WM_GETTEXTLENGTH) return (LRESULT)text.size();
-        char* out = (char*)lp;
-        int cap = (int)wp;
-        if (!out || cap <= 0) return 0;
-        int n = std::min(cap - 1, (int)text.size());
-        std::memcpy(out, text.data(), (size_t)n);
-        out[n] = 0;
-        return n;
+        return CopyText((char*)lp, (int)wp, text.data(), (int)text.size());
     }
     case WM_SETTEXT:
         return FALSE;  // the text follows the date
@@ -833,26 +785,12 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (p->cal) SendMessage(p->cal, MCM_SETCURSEL, 0, (LPARAM)&p->value);
         return TRUE;
     }
-    case DTM_SETRANGE: {
-        auto* r = (const SYSTEMTIME*)lp;
-        Range nr;
-        nr.hasMin = (wp & GDTR_MIN) && r && ValidDate(r[0]);
-        nr.hasMax = (wp & GDTR_MAX) && r && ValidDate(r[1]);
-        if (nr.hasMin) nr.min = r[0];
-        if (nr.hasMax) nr.max = r[1];
-        p->range = nr;
+    case DTM_SETRANGE:
+        p->range = RangeOf(wp, (const SYSTEMTIME*)lp, true);
         Apply(h, p, p->value, false);
         return TRUE;
-    }
-    case DTM_GETRANGE: {
-        auto* r = (SYSTEMTIME*)lp;
-        if (r) {
-            std::memset(r, 0, 2 * sizeof(SYSTEMTIME));
-            if (p->range.hasMin) r[0] = p->range.min;
-            if (p->range.hasMax) r[1] = p->range.max;
-        }
-        return (p->range.hasMin ? GDTR_MIN : 0) | (p->range.hasMax ? GDTR_MAX : 0);
-    }
+    case DTM_GETRANGE:
+        return GetRange(p->range, (SYSTEMTIME*)lp);
     case DTM_GETMONTHCAL:
         return (LRESULT)p->cal;
     case DTM_SETMCFONT:
@@ -868,18 +806,8 @@ LRESULT CALLBACK PickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterDatePickerClasses() {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = PickProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = DATETIMEPICK_CLASS;
-    RegisterClassA(&wc);
-    WNDCLASSA mc{};
-    mc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    mc.lpfnWndProc = CalProc;
-    mc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    mc.lpszClassName = MONTHCAL_CLASS;
-    RegisterClassA(&mc);
+    RegisterLibraryClass(DATETIMEPICK_CLASS, PickProc, CS_DBLCLKS);
+    RegisterLibraryClass(MONTHCAL_CLASS, CalProc, CS_DBLCLKS);
 }
 
 }  // namespace vt::ctl

@@ -15,7 +15,6 @@
 #include "ctl_common.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vt::ctl {
 namespace {
@@ -110,17 +109,6 @@ std::string Shown(HWND h, EditState* st, int upto) {
     return std::string((size_t)count, st->passwordChar);
 }
 
-struct MeasureDC {
-    HWND h;
-    HDC hdc;
-    HGDIOBJ old;
-    MeasureDC(HWND w, HFONT f) : h(w), hdc(GetDC(w)), old(SelectObject(hdc, FontOr(f))) {}
-    ~MeasureDC() {
-        SelectObject(hdc, old);
-        ReleaseDC(h, hdc);
-    }
-};
-
 int XOf(HWND h, EditState* st, HDC hdc, int pos) {
     std::string s = Shown(h, st, pos);
     return MeasureText(hdc, s.c_str(), (int)s.size()).cx;
@@ -149,10 +137,10 @@ int TextOrigin(HWND h, EditState* st, HDC hdc) {
 // Offset of the character boundary nearest to client x.
 int PosFromX(HWND h, EditState* st, int x) {
     MeasureDC m(h, st->font);
-    int org = TextOrigin(h, st, m.hdc);
+    int org = TextOrigin(h, st, m.dc());
     int best = 0, bestDist = 1 << 30;
     for (int b : Boundaries(st->text)) {
-        int d = std::abs(org + XOf(h, st, m.hdc, b) - x);
+        int d = std::abs(org + XOf(h, st, m.dc(), b) - x);
         if (d < bestDist) {
             bestDist = d;
             best = b;
@@ -168,8 +156,8 @@ void ScrollToCaret(HWND h, EditState* st) {
     }
     MeasureDC m(h, st->font);
     int w = ClientWidth(h);
-    int cx = XOf(h, st, m.hdc, st->caret);
-    int tw = TextWidth(h, st, m.hdc);
+    int cx = XOf(h, st, m.dc(), st->caret);
+    int tw = TextWidth(h, st, m.dc());
     if (cx - st->scroll > w) st->scroll = cx - w + std::max(1, w / 4);
     if (cx - st->scroll < 0) st->scroll = std::max(0, cx - w / 4);
     // Never scroll further than needed to show the end of the text.
@@ -228,7 +216,7 @@ bool ReplaceSel(HWND h, EditState* st, std::string s, bool fromUser) {
         std::string next = st->text.substr(0, (size_t)a) + s + st->text.substr((size_t)b);
         EditState probe = *st;
         probe.text = next;
-        while (!s.empty() && TextWidth(h, &probe, m.hdc) > ClientWidth(h)) {
+        while (!s.empty() && TextWidth(h, &probe, m.dc()) > ClientWidth(h)) {
             s.resize((size_t)PrevBoundary(s, (int)s.size()));
             probe.text = st->text.substr(0, (size_t)a) + s + st->text.substr((size_t)b);
             cut = true;
@@ -270,7 +258,7 @@ void Paint(HWND h, EditState* st, HDC hdc) {
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(hdc, &rc, br);
-    HGDIOBJ oldFont = SelectObject(hdc, FontOr(st->font));
+    FontScope font(hdc, st->font);
     TEXTMETRICA tm{};
     GetTextMetrics(hdc, &tm);
     int y = rc.top + std::max(0, (rc.bottom - rc.top - (int)tm.tmHeight) / 2);
@@ -298,7 +286,6 @@ void Paint(HWND h, EditState* st, HDC hdc) {
     }
     SelectClipRgn(hdc, nullptr);
     DeleteObject(clip);
-    SelectObject(hdc, oldFont);
 }
 
 void SetText(HWND h, EditState* st, const char* s) {
@@ -310,11 +297,10 @@ void SetText(HWND h, EditState* st, const char* s) {
 }
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    EditState* st = Edits().Get(h);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
+    EditState* st = Edits().ForMessage(h, msg);
+    if (!st) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
-        st = Edits().Create(h);
         auto* cs = (CREATESTRUCTA*)lp;
         if (cs && cs->lpszName) st->text = cs->lpszName;
         return DefWindowProc(h, msg, wp, lp);
@@ -323,34 +309,22 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Edits().Erase(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_SETFONT:
-        st->font = (HFONT)wp;
-        if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return StoreFont(h, &st->font, wp, lp);
     case WM_GETFONT:
         return (LRESULT)st->font;
     case WM_GETDLGCODE:
         return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        Paint(h, st, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { Paint(h, st, hdc); });
     case WM_SETTEXT:
         SetText(h, st, (const char*)lp);
         return TRUE;
     case WM_GETTEXT: {
+        // Cut at a character boundary: never half of a double-byte character.
         int n = (int)wp;
-        char* out = (char*)lp;
-        if (!out || n <= 0) return 0;
-        int c = std::min(n - 1, (int)st->text.size());
-        c = SnapDown(st->text, c);
-        std::memcpy(out, st->text.data(), (size_t)c);
-        out[c] = 0;
-        return c;
+        return CopyText((char*)lp, n, st->text.data(), SnapDown(st->text, std::min(n - 1, (int)st->text.size())));
     }
     case WM_GETTEXTLENGTH:
         return (LRESULT)st->text.size();
@@ -515,7 +489,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_POSFROMCHAR: {
         MeasureDC m(h, st->font);
         int pos = std::clamp((int)wp, 0, (int)st->text.size());
-        int x = TextOrigin(h, st, m.hdc) + XOf(h, st, m.hdc, pos);
+        int x = TextOrigin(h, st, m.dc()) + XOf(h, st, m.dc(), pos);
         return MAKELRESULT(x, 1);
     }
     case EM_CHARFROMPOS:
@@ -528,13 +502,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterEditClass() {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = EditProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-    wc.lpszClassName = WC_EDIT;
-    RegisterClassA(&wc);
-}
+void RegisterEditClass() { RegisterLibraryClass(WC_EDIT, EditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM); }
 
 }  // namespace vt::ctl

@@ -21,6 +21,12 @@ StateMap<StaticState>& Statics() {
     return m;
 }
 
+// The "black", "grey" and "white" of the rectangle and frame styles (0, 1,
+// 2 in the order the styles come): the 3-D shadow colours.
+HBRUSH ShadeBrush(DWORD shade) {
+    return GetSysColorBrush(shade == 0 ? COLOR_3DDKSHADOW : shade == 1 ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+}
+
 void Paint(HWND h, StaticState* st, HDC hdc) {
     DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
     DWORD type = style & SS_TYPEMASK;
@@ -43,14 +49,12 @@ void Paint(HWND h, StaticState* st, HDC hdc) {
     case SS_BLACKRECT:
     case SS_GRAYRECT:
     case SS_WHITERECT:
-        FillRect(hdc, &rc,
-                 GetSysColorBrush(type == SS_BLACKRECT ? COLOR_3DDKSHADOW : type == SS_GRAYRECT ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+        FillRect(hdc, &rc, ShadeBrush(type - SS_BLACKRECT));
         return;
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME:
-        FrameRect(hdc, &rc,
-                  GetSysColorBrush(type == SS_BLACKFRAME ? COLOR_3DDKSHADOW : type == SS_GRAYFRAME ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+        FrameRect(hdc, &rc, ShadeBrush(type - SS_BLACKFRAME));
         return;
     default:
         break;
@@ -74,11 +78,8 @@ void Paint(HWND h, StaticState* st, HDC hdc) {
         return;
     }
     FillRect(hdc, &rc, br);
-    int n = GetWindowTextLength(h);
-    if (n <= 0) return;
-    std::string text((size_t)n + 1, '\0');
-    GetWindowText(h, text.data(), n + 1);
-    text.resize((size_t)n);
+    std::string text = WindowText(h);
+    if (text.empty()) return;
     UINT fmt = DT_EXPANDTABS;
     if (type == SS_CENTER)
         fmt |= DT_CENTER | DT_WORDBREAK;
@@ -91,26 +92,20 @@ void Paint(HWND h, StaticState* st, HDC hdc) {
     if (style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
     if (style & SS_ENDELLIPSIS) fmt |= DT_END_ELLIPSIS;
-    HGDIOBJ oldFont = SelectObject(hdc, FontOr(st->font));
+    FontScope font(hdc, st->font);
     if (!IsWindowEnabled(h)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-    DrawText(hdc, text.c_str(), n, &rc, fmt);
-    SelectObject(hdc, oldFont);
+    DrawText(hdc, text.c_str(), (int)text.size(), &rc, fmt);
 }
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    StaticState* st = Statics().Get(h);
-    if (!st && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
+    StaticState* st = Statics().ForMessage(h, msg);
+    if (!st) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
-    case WM_NCCREATE:
-        Statics().Create(h);
-        return DefWindowProc(h, msg, wp, lp);
     case WM_NCDESTROY:
         Statics().Erase(h);
         return DefWindowProc(h, msg, wp, lp);
     case WM_SETFONT:
-        st->font = (HFONT)wp;
-        if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return StoreFont(h, &st->font, wp, lp);
     case WM_GETFONT:
         return (LRESULT)st->font;
     case WM_GETDLGCODE:
@@ -122,13 +117,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        Paint(h, st, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { Paint(h, st, hdc); });
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
         InvalidateRect(h, nullptr, TRUE);
@@ -154,13 +144,6 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterStaticClass() {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = StaticProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_STATIC;
-    RegisterClassA(&wc);
-}
+void RegisterStaticClass() { RegisterLibraryClass(WC_STATIC, StaticProc, CS_DBLCLKS | CS_PARENTDC); }
 
 }  // namespace vt::ctl

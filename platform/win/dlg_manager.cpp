@@ -43,14 +43,13 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 // Base units of a font as Win32 computes them: the average width of the 52
 // letters, rounded, and the text-metric height.
 void BaseUnitsOf(HFONT font, int* bx, int* by) {
-    HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, font ? font : GetStockObject(SYSTEM_FONT));
     SIZE sz{0, 0};
-    GetTextExtentPoint32(hdc, kAlphabet, 52, &sz);
     TEXTMETRICA tm{};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(nullptr, hdc);
+    {
+        MeasureDC m(nullptr, font);
+        GetTextExtentPoint32(m.dc(), kAlphabet, 52, &sz);
+        GetTextMetrics(m.dc(), &tm);
+    }
     *bx = (int)((sz.cx / 26 + 1) / 2);
     *by = (int)tm.tmHeight;
     if (*bx <= 0) *bx = 8;
@@ -176,8 +175,7 @@ char MnemonicOf(HWND c) {
                 ++i;
                 continue;
             }
-            char m = buf[i + 1];
-            return (m >= 'a' && m <= 'z') ? (char)(m - 32) : m;
+            return (char)UpperAscii(buf[i + 1]);
         }
     }
     return 0;
@@ -186,7 +184,7 @@ char MnemonicOf(HWND c) {
 // A mnemonic character: a button with it is clicked (and focused), a static
 // with it moves the focus to the next tab stop after it. TRUE when found.
 bool Mnemonic(HWND hDlg, HWND focus, char ch) {
-    char want = (ch >= 'a' && ch <= 'z') ? (char)(ch - 32) : ch;
+    char want = (char)UpperAscii(ch);
     std::vector<HWND> all;
     CollectControls(hDlg, all);
     int n = (int)all.size();
@@ -228,14 +226,9 @@ LRESULT DefaultDialogHandling(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORSCROLLBAR:
-        SetTextColor((HDC)wp, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor((HDC)wp, GetSysColor(COLOR_BTNFACE));
-        return (LRESULT)GetSysColorBrush(COLOR_BTNFACE);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-        SetTextColor((HDC)wp, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor((HDC)wp, GetSysColor(COLOR_WINDOW));
-        return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
+        return (LRESULT)DefaultControlColor((HDC)wp, msg);
     case WM_SETFONT:
         if (st) st->font = (HFONT)wp;
         if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
@@ -413,13 +406,7 @@ void RegisterDialogClass() {
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = DialogClassProc;
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = WC_DIALOG;
-    RegisterClassA(&wc);
+    RegisterLibraryClass(WC_DIALOG, DialogClassProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, DLGWINDOWEXTRA);
 }
 
 HWND DisableOwnerForModal(HWND owner) {
@@ -437,20 +424,10 @@ INT_PTR RunModalLoop(HWND hDlg) {
         if (!st || !IsWindow(hDlg)) return -1;
         if (st->ended) return st->result;
         MSG m;
-        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!GetMessage(&m, nullptr, 0, 0)) {
-                // The queue ran dry with no input source, or the thread
-                // quits: end the dialog as cancelled and leave the quit for
-                // the outer loop, as Win32 modal loops do.
-                PostQuitMessage((int)m.wParam);
-                if ((st = Dialogs().Get(hDlg))) {
-                    st->ended = true;
-                    st->result = IDCANCEL;
-                }
-                return IDCANCEL;
-            }
-        } else if (m.message == WM_QUIT) {
-            PostQuitMessage((int)m.wParam);
+        if (!NextModalMessage(&m)) {
+            // The queue ran dry with no input source, or the thread quits:
+            // the dialog ends as cancelled (the quit is left for the outer
+            // loop).
             if ((st = Dialogs().Get(hDlg))) {
                 st->ended = true;
                 st->result = IDCANCEL;

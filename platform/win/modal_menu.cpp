@@ -13,7 +13,6 @@
 #include "ctl_common.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace vt::ctl {
@@ -142,8 +141,8 @@ bool Selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRA
 
 SIZE LayoutLevel(Level& l, HFONT font) {
     Menu* m = Get(l.menu);
-    HDC hdc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, font);
+    MeasureDC dc(nullptr, font);
+    HDC hdc = dc.dc();
     TEXTMETRICA tm{};
     GetTextMetrics(hdc, &tm);
     int ih = std::max(18, (int)tm.tmHeight + 6), sh = 9;
@@ -160,8 +159,6 @@ SIZE LayoutLevel(Level& l, HFONT font) {
         y += h;
     }
     for (auto& r : l.rects) r.right = w - 3;
-    SelectObject(hdc, old);
-    ReleaseDC(nullptr, hdc);
     return SIZE{w, y + 3};
 }
 
@@ -200,7 +197,7 @@ void PaintLevel(HWND wnd, HDC hdc) {
     RECT edge = rc;
     DrawEdge(hdc, &edge, EDGE_RAISED, BF_RECT);
     if (!m) return;
-    HGDIOBJ old = SelectObject(hdc, g_track->font);
+    FontScope font(hdc, g_track->font);
     SetBkMode(hdc, TRANSPARENT);
     for (size_t i = 0; i < m->items.size() && i < l->rects.size(); ++i) {
         const MenuItem& it = m->items[i];
@@ -218,19 +215,16 @@ void PaintLevel(HWND wnd, HDC hdc) {
         std::string lab = Label(it.text), acc = Accel(it.text);
         RECT tr{r.left + kItemPadX, r.top, r.right - kArrowW, r.bottom};
         if (grey && !hot) {
-            RECT sh = tr;
-            OffsetRect(&sh, 1, 1);
-            SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
-            DrawText(hdc, lab.c_str(), (int)lab.size(), &sh, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            DrawEngravedText(hdc, lab.c_str(), (int)lab.size(), tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        } else {
+            SetTextColor(hdc, fg);
+            DrawText(hdc, lab.c_str(), (int)lab.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         }
-        SetTextColor(hdc, fg);
-        DrawText(hdc, lab.c_str(), (int)lab.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         if (!acc.empty()) DrawText(hdc, acc.c_str(), (int)acc.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
         int cy = (r.top + r.bottom) / 2;
         if (it.flags & MF_CHECKED) DrawCheck(hdc, r.left + 6, cy - 1, fg);
         if (it.flags & MF_POPUP) DrawArrow(hdc, r.right - 10, cy, fg);
     }
-    SelectObject(hdc, old);
 }
 
 LRESULT CALLBACK MenuWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -239,13 +233,8 @@ LRESULT CALLBACK MenuWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        PaintLevel(h, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWith(h, [&](HDC hdc) { PaintLevel(h, hdc); });
     default:
         return DefWindowProc(h, msg, wp, lp);
     }
@@ -274,11 +263,10 @@ bool OpenLevel(Tracking& t, HMENU menu, int x, int y, UINT align, HWND owner, co
     if (sh > 0 && y + h > sh) y = besideOf ? sh - h : y - h;
     x = std::max(0, x);
     y = std::max(0, y);
-    l.wnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, VT_MENU_CLASS, "", WS_POPUP, x, y,
-                            w, h, owner, nullptr, nullptr, nullptr);
+    l.wnd = CreatePopup(VT_MENU_CLASS, WS_POPUP, x, y, w, h, owner);
     if (!l.wnd) return false;
     t.levels.push_back(l);
-    SetWindowPos(l.wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowPopup(l.wnd);
     return true;
 }
 
@@ -341,7 +329,7 @@ void Choose(Tracking& t, size_t k, int i) {
 }
 
 void MouseMessage(Tracking& t, const MSG& m, HWND owner) {
-    POINT sp{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    POINT sp = MousePoint(m.lParam);
     bool nc = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK;
     if (!nc) ClientToScreen(m.hwnd, &sp);
     UINT msg = nc ? m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m.message;
@@ -434,15 +422,12 @@ void KeyMessage(Tracking& t, const MSG& m, HWND owner) {
         }
     }
     if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
-        unsigned char c = (unsigned char)m.wParam;
-        c = (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c;
+        int c = UpperAscii((unsigned char)m.wParam);
         for (size_t i = 0; i < menu->items.size(); ++i) {
             const std::string& s = menu->items[i].text;
             size_t a = s.find('&');
             if (a == std::string::npos || a + 1 >= s.size()) continue;
-            unsigned char mc = (unsigned char)s[a + 1];
-            mc = (mc >= 'a' && mc <= 'z') ? (unsigned char)(mc - 32) : mc;
-            if (mc == c) {
+            if (UpperAscii((unsigned char)s[a + 1]) == c) {
                 SetHot(l, (int)i);
                 if (menu->items[i].flags & MF_POPUP)
                     OpenSubmenu(t, k, owner);
@@ -470,16 +455,7 @@ UINT TrackWithWindow(HMENU hMenu, UINT flags, int x, int y, HWND owner) {
     SetCapture(root);
     while (!t.done) {
         MSG m;
-        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!GetMessage(&m, nullptr, 0, 0)) {
-                PostQuitMessage((int)m.wParam);
-                break;
-            }
-        }
-        if (m.message == WM_QUIT) {
-            PostQuitMessage((int)m.wParam);
-            break;
-        }
+        if (!NextModalMessage(&m)) break;
         bool mouse = (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.message != WM_MOUSEWHEEL) ||
                      (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK);
         bool key = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_CHAR ||
@@ -603,10 +579,7 @@ VT_API int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax,
     }
     int n = (int)it->text.size();
     if (!lpString || cchMax <= 0) return n;
-    int c = std::min(n, cchMax - 1);
-    std::memcpy(lpString, it->text.data(), (size_t)c);
-    lpString[c] = 0;
-    return c;
+    return CopyText(lpString, cchMax, it->text.data(), n);
 }
 
 VT_API HMENU GetSubMenu(HMENU hMenu, int nPos) {
@@ -668,11 +641,5 @@ VT_API void VtSetPopupMenuAnswerer(VT_POPUPMENU_ANSWERER pfn, void* ctx) {
 }
 
 namespace vt::ctl {
-void RegisterMenuClass() {
-    WNDCLASSA wc{};
-    wc.style = CS_SAVEBITS | CS_GLOBALCLASS | CS_DROPSHADOW;
-    wc.lpfnWndProc = MenuWndProc;
-    wc.lpszClassName = VT_MENU_CLASS;
-    RegisterClassA(&wc);
-}
+void RegisterMenuClass() { RegisterLibraryClass(VT_MENU_CLASS, MenuWndProc, CS_SAVEBITS | CS_DROPSHADOW, nullptr); }
 }  // namespace vt::ctl

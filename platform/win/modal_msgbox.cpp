@@ -61,12 +61,7 @@ const char* ButtonText(int id) {
 }
 
 // The icon: drawn, 32 x 32, kind in the window's user data (MB_ICON* value).
-LRESULT CALLBACK IconProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_NCHITTEST) return HTTRANSPARENT;
-    if (msg != WM_PAINT) return DefWindowProc(h, msg, wp, lp);
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(h, &ps);
+void PaintIcon(HWND h, HDC hdc) {
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
@@ -109,8 +104,13 @@ LRESULT CALLBACK IconProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     SelectObject(hdc, oldPen);
     DeleteObject(pen);
     if (fill) DeleteObject(fill);
-    EndPaint(h, &ps);
-    return 0;
+}
+
+LRESULT CALLBACK IconProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+    if (msg != WM_PAINT) return DefWindowProc(h, msg, wp, lp);
+    return PaintWith(h, [&](HDC hdc) { PaintIcon(h, hdc); });
 }
 
 INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -123,16 +123,15 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         box->font = font;
         HINSTANCE inst = (HINSTANCE)GetWindowLongPtr(h, GWLP_HINSTANCE);
         // Measure the text wrapped to at most 5/8 of the screen width.
-        HDC hdc = GetDC(h);
-        HGDIOBJ old = SelectObject(hdc, FontOr(font));
         int maxW = std::max(200, GetSystemMetrics(SM_CXSCREEN) * 5 / 8 - 80);
         RECT tr{0, 0, maxW, 0};
         const char* text = box->text ? box->text : "";
-        DrawText(hdc, text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
         TEXTMETRICA tm{};
-        GetTextMetrics(hdc, &tm);
-        SelectObject(hdc, old);
-        ReleaseDC(h, hdc);
+        {
+            MeasureDC m(h, font);
+            DrawText(m.dc(), text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            GetTextMetrics(m.dc(), &tm);
+        }
         int textW = std::max(1, (int)(tr.right - tr.left)), textH = std::max((int)tm.tmHeight, (int)(tr.bottom - tr.top));
         UINT icon = box->type & MB_ICONMASK;
         bool hasIcon = icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION ||
@@ -214,13 +213,7 @@ BOOL CALLBACK DisableTopLevel(HWND w, LPARAM lp) {
 
 }  // namespace
 
-void RegisterModalClasses() {
-    WNDCLASSA wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = IconProc;
-    wc.lpszClassName = kIconClass;
-    RegisterClassA(&wc);
-}
+void RegisterModalClasses() { RegisterLibraryClass(kIconClass, IconProc, 0, nullptr); }
 
 }  // namespace vt::ctl
 

@@ -130,7 +130,8 @@ struct ThreadQueue {
     int quitCode = 0;
 };
 
-// Scroll-bar tracking started by a press on a window's own bar.
+// Scroll-bar tracking started by a press on a window's own bar or on a
+// scroll-bar control (bar SB_CTL).
 struct ScrollTrack {
     HWND hwnd = nullptr;
     int bar = SB_VERT;
@@ -245,7 +246,9 @@ void CaretForget(Window* w);
 // Scroll bars (user_scroll.cpp).
 bool ScrollBarPress(Window* w, int hit, POINT screen);
 bool ScrollTrackMouse(UINT msg, POINT screen);
-void DrawScrollBar(HDC hdc, Window* w, int bar, const RECT& rc);
+// SB_HORZ / SB_VERT of a frame, or SB_CTL for a scroll-bar control; a null
+// shaft brush draws the classic shaft.
+void DrawScrollBar(HDC hdc, Window* w, int bar, const RECT& rc, HBRUSH shaftBrush = nullptr);
 void RedrawFrame(Window* w);  // paints the non-client area now when visible
 
 // Focus, activation (user_input.cpp).

@@ -12,6 +12,8 @@
 //   DC on the top-level surface at the client origin, clipped to the update
 //   region within the visible part, WM_ERASEBKGND when asked for, validation
 //   -> EndPaint releases the DC and tells the presenter what changed.
+// Every DC is made by MakeDC, which also keeps a window locked by
+// LockWindowUpdate (and its descendants) from drawing.
 #include "user_internal.h"
 
 #include <cstdio>
@@ -117,8 +119,22 @@ static Window* FindPaint(Window* w, DWORD tid, Window* filter) {
 
 Window* FindPaintWindow(DWORD tid, Window* filter) { return FindPaint(S().desktop, tid, filter); }
 
+// The window that LockWindowUpdate locked: neither it nor its descendants
+// draw anything until it is unlocked (or destroyed).
+static HWND g_lockedWindow = nullptr;
+
+static bool UnderLock(Window* w) {
+    Window* locked = W(g_lockedWindow);
+    if (!locked) {
+        g_lockedWindow = nullptr;
+        return false;
+    }
+    return w == locked || IsAncestor(locked, w);
+}
+
 static HDC MakeDC(Window* w, bool whole, Rects clip, HWND owner) {
     Window* top = TopOf(w);
+    if (UnderLock(w)) clip.clear();
     if (!top->surface || !IsTop(top)) {
         HDC dc = vt::CreateSurfaceDC(&ScreenScratch(), POINT{0, 0}, {RECT{0, 0, 0, 0}});
         if (dc) Dcs()[dc] = DcInfo{owner, nullptr, RECT{0, 0, 0, 0}};
@@ -452,7 +468,20 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* rc, const RECT* clip) {
                           SW_INVALIDATE | SW_ERASE | (rc ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+// One window at a time is locked. Its DCs (and those of its descendants)
+// draw nowhere meanwhile; unlocking repaints the whole window, frame and
+// children, which covers whatever was drawn into it while locked.
+BOOL LockWindowUpdate(HWND h) {
+    HWND held = W(g_lockedWindow) ? g_lockedWindow : nullptr;
+    if (h) {
+        if (held || !W(h)) return FALSE;
+        g_lockedWindow = h;
+        return TRUE;
+    }
+    g_lockedWindow = nullptr;
+    if (held) RedrawWindow(held, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
 
 BOOL CreateCaret(HWND h, HBITMAP, int w, int hgt) {
     Window* win = W(h);

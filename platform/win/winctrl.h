@@ -4,7 +4,6 @@
 // Index
 //   DLGC_            WM_GETDLGCODE answers
 //   ODT_ ODA_ ODS_   owner draw, DRAWITEMSTRUCT, MEASUREITEMSTRUCT
-//   NMHDR, NM_       WM_NOTIFY header and common notification codes
 //   "Button"         BS_ BM_ BN_ BST_
 //   "Static"         SS_ STM_ STN_
 //   "Edit"           ES_ EM_ EN_
@@ -16,26 +15,15 @@
 // classes: any instance handle finds them). Every control takes the font of
 // WM_SETFONT, asks its parent for colours with the WM_CTLCOLOR* message of
 // its kind and tells its parent about changes by WM_COMMAND or WM_NOTIFY with
-// its control ID, as on Win32.
+// its control ID, as on Win32. The window messages they use (WM_DRAWITEM,
+// WM_CTLCOLOR*, WM_NOTIFY, ...), the WM_NOTIFY header NMHDR and the common
+// NM_ notification codes belong to the window manager (winuser.h).
 #pragma once
 
 #include "windef.h"
 #include "wintime.h"
 #include "winuser.h"
 #include "windlg.h"
-
-#ifndef WM_DRAWITEM
-#define WM_DRAWITEM 0x002B
-#endif
-#ifndef WM_MEASUREITEM
-#define WM_MEASUREITEM 0x002C
-#endif
-#ifndef WM_DELETEITEM
-#define WM_DELETEITEM 0x002D
-#endif
-#ifndef WM_COMPAREITEM
-#define WM_COMPAREITEM 0x0039
-#endif
 
 // Class names.
 #define WC_BUTTON "Button"
@@ -66,7 +54,6 @@
 // ---------------------------------------------------------------------------
 // Owner draw
 // ---------------------------------------------------------------------------
-#ifndef ODT_MENU
 #define ODT_MENU 1
 #define ODT_LISTBOX 2
 #define ODT_COMBOBOX 3
@@ -88,7 +75,6 @@
 #define ODS_INACTIVE 0x0080
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
-#endif
 
 typedef struct tagDRAWITEMSTRUCT {
     UINT CtlType;
@@ -110,32 +96,6 @@ typedef struct tagMEASUREITEMSTRUCT {
     UINT itemHeight;
     ULONG_PTR itemData;
 } MEASUREITEMSTRUCT, *PMEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
-
-// ---------------------------------------------------------------------------
-// WM_NOTIFY
-// ---------------------------------------------------------------------------
-#ifndef VT_HAVE_NMHDR
-#define VT_HAVE_NMHDR 1
-typedef struct tagNMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-} NMHDR, *LPNMHDR;
-#endif
-
-#ifndef NM_FIRST
-#define NM_FIRST (0U - 0U)
-#define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
-#define NM_HOVER (NM_FIRST - 13)
-#endif
 
 // ---------------------------------------------------------------------------
 // Buttons

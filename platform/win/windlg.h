@@ -20,48 +20,11 @@
 #include "winres.h"
 #include "winuser.h"
 
-typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+// The messages of the dialog manager (WM_INITDIALOG, WM_NEXTDLGCTL,
+// WM_GETDLGCODE, WM_CTLCOLOR*, WM_USER, ...) are window messages: they are
+// defined with the others in winuser.h.
 
-// ---------------------------------------------------------------------------
-// Messages the dialog manager relies on (guarded: the window manager may
-// already define them with the same values).
-// ---------------------------------------------------------------------------
-#ifndef WM_INITDIALOG
-#define WM_INITDIALOG 0x0110
-#endif
-#ifndef WM_NEXTDLGCTL
-#define WM_NEXTDLGCTL 0x0028
-#endif
-#ifndef WM_GETDLGCODE
-#define WM_GETDLGCODE 0x0087
-#endif
-#ifndef WM_CTLCOLORMSGBOX
-#define WM_CTLCOLORMSGBOX 0x0132
-#endif
-#ifndef WM_CTLCOLOREDIT
-#define WM_CTLCOLOREDIT 0x0133
-#endif
-#ifndef WM_CTLCOLORLISTBOX
-#define WM_CTLCOLORLISTBOX 0x0134
-#endif
-#ifndef WM_CTLCOLORBTN
-#define WM_CTLCOLORBTN 0x0135
-#endif
-#ifndef WM_CTLCOLORDLG
-#define WM_CTLCOLORDLG 0x0136
-#endif
-#ifndef WM_CTLCOLORSCROLLBAR
-#define WM_CTLCOLORSCROLLBAR 0x0137
-#endif
-#ifndef WM_CTLCOLORSTATIC
-#define WM_CTLCOLORSTATIC 0x0138
-#endif
-#ifndef WM_INITMENUPOPUP
-#define WM_INITMENUPOPUP 0x0117
-#endif
-#ifndef WM_ENTERIDLE
-#define WM_ENTERIDLE 0x0121
-#endif
+typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // ---------------------------------------------------------------------------
 // Dialog styles
@@ -109,9 +72,6 @@ typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define IDCONTINUE 11
 
 // Dialog manager messages.
-#ifndef WM_USER
-#define WM_USER 0x0400
-#endif
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
 #define DM_REPOSITION (WM_USER + 2)

@@ -253,6 +253,20 @@ struct Surface;
 #define SBM_SETSCROLLINFO 0x00E9
 #define SBM_GETSCROLLINFO 0x00EA
 
+// Scroll-bar control styles. The align styles give the control the system's
+// bar thickness (or, for a size box, the bar thicknesses) at that side of the
+// rectangle it is created with.
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SBS_TOPALIGN 0x0002L
+#define SBS_LEFTALIGN 0x0002L
+#define SBS_BOTTOMALIGN 0x0004L
+#define SBS_RIGHTALIGN 0x0004L
+#define SBS_SIZEBOXTOPLEFTALIGN 0x0002L
+#define SBS_SIZEBOXBOTTOMRIGHTALIGN 0x0004L
+#define SBS_SIZEBOX 0x0008L
+#define SBS_SIZEGRIP 0x0010L
+
 // ---------------------------------------------------------------------------
 // 2. Styles and constants
 // ---------------------------------------------------------------------------
@@ -887,14 +901,12 @@ typedef struct tagSCROLLINFO {
 } SCROLLINFO, *LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
 
-#ifndef VT_HAVE_NMHDR
-#define VT_HAVE_NMHDR 1
+// The header of every WM_NOTIFY message.
 typedef struct tagNMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;
     UINT code;
 } NMHDR, *LPNMHDR;
-#endif
 
 typedef struct tagTRACKMOUSEEVENT {
     DWORD cbSize;
@@ -1197,6 +1209,8 @@ VT_API HWND WindowFromDC(HDC hDC);
 VT_API BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
 VT_API int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
                           HRGN hrgnUpdate, LPRECT prcUpdate, UINT flags);
+// While a window is locked (one at a time), it and its descendants draw
+// nothing; LockWindowUpdate(NULL) unlocks it and repaints it whole.
 VT_API BOOL LockWindowUpdate(HWND hWndLock);
 
 // ---------------------------------------------------------------------------

@@ -255,3 +255,48 @@ TEST_F(PickerTest, CalendarClicksPickInRangeDaysOnly) {
     EXPECT_EQ(Value(from), 20270108);
 }
 
+
+TEST_F(PickerTest, CalendarPagesByMonthAcrossTheYearAndShowsTheDaysAround) {
+    SYSTEMTIME start = Date(2027, 1, 31, 9);
+    ASSERT_TRUE(SendMessage(from, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&start));
+    SetWindowPos(g_dlg, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetFocus(from);
+    Key(VK_F4);
+    HWND cal = (HWND)SendMessage(from, DTM_GETMONTHCAL, 0, 0);
+    ASSERT_NE(cal, nullptr);
+
+    // January 2027 starts on a Friday: the grid opens on Sunday 27 December
+    // of the year before, a day of the previous month.
+    RECT c;
+    GetClientRect(cal, &c);
+    MCHITTESTINFO first{};
+    for (int y = 0; y < c.bottom && !first.uHit; ++y)
+        for (int x = 0; x < c.right && !first.uHit; ++x) {
+            MCHITTESTINFO info{};
+            info.cbSize = sizeof info;
+            info.pt = POINT{x, y};
+            if ((SendMessage(cal, MCM_HITTEST, 0, (LPARAM)&info) & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) first = info;
+        }
+    EXPECT_EQ(first.uHit, (UINT)MCHT_CALENDARDATEPREV);
+    EXPECT_EQ(Key8(first.st), 20261227);
+    EXPECT_EQ(first.st.wDayOfWeek, 0);
+
+    // Page Up / Page Down move a month, across the year, keeping the day
+    // where the month has it and the month's last day where it does not.
+    const struct {
+        WPARAM vk;
+        int want;
+    } steps[] = {{VK_PRIOR, 20261231}, {VK_NEXT, 20270131}, {VK_NEXT, 20270228}, {VK_NEXT, 20270328}};
+    for (const auto& s : steps) {
+        Key(s.vk);
+        SYSTEMTIME sel{};
+        SendMessage(cal, MCM_GETCURSEL, 0, (LPARAM)&sel);
+        EXPECT_EQ(Key8(sel), s.want) << "after key " << s.vk;
+    }
+    Key(VK_RETURN);
+    SYSTEMTIME v{};
+    SendMessage(from, DTM_GETSYSTEMTIME, 0, (LPARAM)&v);
+    EXPECT_EQ(Key8(v), 20270328);
+    EXPECT_EQ(v.wHour, 9);  // the time of day stays
+    EXPECT_EQ(v.wDayOfWeek, 0);
+}
