@@ -21,9 +21,12 @@ BSTR AnsiToBstr(LPCTSTR lpsz)
 
 // The attribute names of the task files, converted once per thread: a reader
 // asks for the same twenty names for every record, so the BSTR of each name
-// is kept (in a small table indexed by a hash of the name) instead of being
-// allocated and freed for every read. The table owns its BSTRs and frees them
-// when the thread ends; callers never free a name they get from it.
+// is kept instead of being allocated and freed for every read. The names sit
+// in an open-addressed table (linear probing from a hash of the name), so
+// names whose hashes collide do not push each other out; when the probe
+// finds no free slot the name is simply not kept. The table owns its BSTRs
+// and frees them when the thread ends; callers never free a name they get
+// from it.
 class CAttrNameCache
 {
 public:
@@ -35,18 +38,50 @@ public:
 		}
 	}
 
+	// The kept BSTR of the name, or NULL when it is not kept (too long, or
+	// no room left near its slot).
 	BSTR Get(LPCTSTR lpszName)
 	{
 		size_t nLen = strlen(lpszName);
-		if (nLen > 64)
+		if (nLen > kMaxName)
 			return NULL;  // long names are not kept
-		unsigned int nHash = 2166136261u;
-		for (size_t i = 0; i < nLen; ++i)
-			nHash = (nHash ^ static_cast<unsigned char>(lpszName[i])) * 16777619u;
-		Entry& e = m_entries[nHash % kSize];
-		if (e.pszName != NULL && strcmp(e.pszName, lpszName) == 0)
-			return e.bstrName;
-		BSTR bstr = VtAnsiToBstr(lpszName);
+		unsigned int nHash = Hash(lpszName, nLen);
+		for (size_t nProbe = 0; nProbe < kMaxProbe; ++nProbe) {
+			Entry& e = m_entries[(nHash + nProbe) % kSize];
+			if (e.pszName == NULL)
+				return Insert(e, lpszName, nLen, nHash);
+			if (e.nHash == nHash && e.nLen == nLen && memcmp(e.pszName, lpszName, nLen) == 0)
+				return e.bstrName;
+		}
+		return NULL;
+	}
+
+private:
+	struct Entry {
+		char* pszName = NULL;
+		BSTR bstrName = NULL;
+		unsigned int nHash = 0;
+		size_t nLen = 0;
+	};
+
+	// A hash of the name from its first and last eight bytes and its length
+	// (a few operations, whatever the length).
+	static unsigned int Hash(LPCTSTR lpszName, size_t nLen)
+	{
+		unsigned long long nFirst = 0, nLast = 0;
+		if (nLen >= 8) {
+			memcpy(&nFirst, lpszName, 8);
+			memcpy(&nLast, lpszName + nLen - 8, 8);
+		} else {
+			memcpy(&nFirst, lpszName, nLen);
+		}
+		unsigned long long h = (nFirst ^ (nLast * 0x9E3779B97F4A7C15ull) ^ nLen) * 0xFF51AFD7ED558CCDull;
+		return static_cast<unsigned int>(h >> 32);
+	}
+
+	BSTR Insert(Entry& e, LPCTSTR lpszName, size_t nLen, unsigned int nHash)
+	{
+		BSTR bstr = VtAnsiToBstr(lpszName, static_cast<int>(nLen));
 		char* psz = static_cast<char*>(malloc(nLen + 1));
 		if (bstr == NULL || psz == NULL) {
 			SysFreeString(bstr);
@@ -54,19 +89,16 @@ public:
 			_com_issue_error(E_OUTOFMEMORY);
 		}
 		memcpy(psz, lpszName, nLen + 1);
-		free(e.pszName);
-		SysFreeString(e.bstrName);
 		e.pszName = psz;
 		e.bstrName = bstr;
+		e.nHash = nHash;
+		e.nLen = nLen;
 		return bstr;
 	}
 
-private:
-	struct Entry {
-		char* pszName = NULL;
-		BSTR bstrName = NULL;
-	};
-	static const size_t kSize = 64;
+	static const size_t kSize = 256;
+	static const size_t kMaxProbe = 8;
+	static const size_t kMaxName = 64;
 	Entry m_entries[kSize];
 };
 

@@ -1,7 +1,7 @@
 // oleauto.cpp - BSTR allocation, VARIANT handling and VariantChangeType.
 //
 // Index:
-//   BSTR block layout and the Sys* functions
+//   BSTR block layout, the per-thread free lists of small blocks, the Sys* functions
 //   UTF-8 <-> UTF-16 helpers used by the DOM
 //   VariantInit / VariantClear / VariantCopy
 //   number parsing from text (the OLE Automation rules) and formatting
@@ -19,32 +19,149 @@
 #include <limits>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------
-// BSTR: [uint32 byte length][characters][zero character], the BSTR pointing
-// at the first character.
+// BSTR: [uint32 block size][uint32 byte length][characters][zero character],
+// the BSTR pointing at the first character, so that the byte length sits
+// just before it as callers expect.
+//
+// Small blocks are recycled: a freed block of up to kMaxCachedBlock bytes
+// goes onto a per-thread free list of its size class (block sizes are
+// rounded up to a multiple of kClassStep), and the next allocation of that
+// class takes it from there instead of from malloc. Readers allocate and free
+// one short BSTR per attribute value, so nearly every allocation is served
+// from the list. Each list holds at most kMaxPerClass blocks; the rest goes
+// back to malloc. A block may be freed on another thread than the one that
+// allocated it: it simply joins that thread's list. When a thread ends, its
+// lists are given back to malloc. Under AddressSanitizer a block on a list is
+// poisoned, so a use after SysFreeString is still reported.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_BSTR_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VT_BSTR_POISON 1
+#endif
+#endif
+#ifdef VT_BSTR_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
 const size_t kMaxBstrBytes = 0x7FFFFFF0u;
+const size_t kHeader = 8;             // block size, byte length
+const size_t kClassStep = 32;         // block sizes of the free lists: 32, 64, ... kMaxCachedBlock
+const size_t kMaxCachedBlock = 512;
+const size_t kClasses = kMaxCachedBlock / kClassStep;
+const unsigned kMaxPerClass = 32;
+
+// One thread's free lists, allocated when the thread first frees a small
+// block. The thread-local part is only a pointer and a flag, in the initial
+// thread-local block (one load to reach, where a general thread-local
+// variable of a shared library costs a call per access).
+struct BstrFreeLists {
+    void* blocks[kClasses][kMaxPerClass];
+    unsigned count[kClasses];
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local BstrFreeLists* t_bstrLists = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bstrClosed = false;  // the thread is ending
+
+// Gives a thread's lists back to malloc when the thread ends.
+struct BstrListReaper {
+    ~BstrListReaper()
+    {
+        BstrFreeLists* l = t_bstrLists;
+        t_bstrLists = nullptr;
+        t_bstrClosed = true;
+        if (l == nullptr)
+            return;
+        for (size_t c = 0; c < kClasses; ++c) {
+            for (unsigned k = 0; k < l->count[c]; ++k) {
+#ifdef VT_BSTR_POISON
+                ASAN_UNPOISON_MEMORY_REGION(l->blocks[c][k], (c + 1) * kClassStep);
+#endif
+                std::free(l->blocks[c][k]);
+            }
+        }
+        std::free(l);
+    }
+    void touch() {}
+};
+
+thread_local BstrListReaper t_bstrReaper;
+
+void* takeBlock(size_t blockSize)
+{
+    BstrFreeLists* l = t_bstrLists;
+    if (l != nullptr && blockSize <= kMaxCachedBlock) {
+        size_t c = blockSize / kClassStep - 1;
+        if (l->count[c] != 0) {
+            void* block = l->blocks[c][--l->count[c]];
+#ifdef VT_BSTR_POISON
+            ASAN_UNPOISON_MEMORY_REGION(block, blockSize);
+#endif
+            return block;
+        }
+    }
+    return std::malloc(blockSize);
+}
+
+void giveBlock(void* block, size_t blockSize)
+{
+    if (blockSize <= kMaxCachedBlock) {
+        BstrFreeLists* l = t_bstrLists;
+        if (l == nullptr && !t_bstrClosed) {
+            l = static_cast<BstrFreeLists*>(std::calloc(1, sizeof(BstrFreeLists)));
+            if (l != nullptr) {
+                t_bstrReaper.touch();  // constructs the reaper, which registers its destructor
+                t_bstrLists = l;
+            }
+        }
+        size_t c = blockSize / kClassStep - 1;
+        if (l != nullptr && l->count[c] < kMaxPerClass) {
+#ifdef VT_BSTR_POISON
+            ASAN_POISON_MEMORY_REGION(block, blockSize);
+#endif
+            l->blocks[c][l->count[c]++] = block;
+            return;
+        }
+    }
+    std::free(block);
+}
 
 BSTR allocBytes(size_t bytes)
 {
     if (bytes > kMaxBstrBytes)
         return nullptr;
-    // Room for the prefix, the bytes, and a two-byte terminator (plus one
+    // Room for the header, the bytes, and a two-byte terminator (plus one
     // for an odd byte count so the terminator stays whole).
-    unsigned char* block = static_cast<unsigned char*>(std::malloc(4 + bytes + 3));
+    size_t blockSize = kHeader + bytes + 3;
+    if (blockSize <= kMaxCachedBlock)
+        blockSize = (blockSize + kClassStep - 1) / kClassStep * kClassStep;
+    unsigned char* block = static_cast<unsigned char*>(takeBlock(blockSize));
     if (block == nullptr)
         return nullptr;
+    uint32_t size32 = static_cast<uint32_t>(blockSize);
     uint32_t len32 = static_cast<uint32_t>(bytes);
-    std::memcpy(block, &len32, 4);
-    block[4 + bytes] = 0;
-    block[4 + bytes + 1] = 0;
-    block[4 + bytes + 2] = 0;
-    return reinterpret_cast<BSTR>(block + 4);
+    std::memcpy(block, &size32, 4);
+    std::memcpy(block + 4, &len32, 4);
+    block[kHeader + bytes] = 0;
+    block[kHeader + bytes + 1] = 0;
+    block[kHeader + bytes + 2] = 0;
+    return reinterpret_cast<BSTR>(block + kHeader);
 }
 
 unsigned char* blockOf(BSTR bstr)
+{
+    return reinterpret_cast<unsigned char*>(bstr) - kHeader;
+}
+
+unsigned char* lengthOf(BSTR bstr)
 {
     return reinterpret_cast<unsigned char*>(bstr) - 4;
 }
@@ -61,7 +178,7 @@ BSTR VtBstrAllocRaw(size_t len)
 void VtBstrSetLen(BSTR bstr, size_t len)
 {
     uint32_t len32 = static_cast<uint32_t>(len * 2);
-    std::memcpy(blockOf(bstr), &len32, 4);
+    std::memcpy(lengthOf(bstr), &len32, 4);
     bstr[len] = 0;
 }
 
@@ -101,8 +218,12 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len)
 
 void SysFreeString(BSTR bstr)
 {
-    if (bstr)
-        std::free(blockOf(bstr));
+    if (bstr) {
+        unsigned char* block = blockOf(bstr);
+        uint32_t size32;
+        std::memcpy(&size32, block, 4);
+        giveBlock(block, size32);
+    }
 }
 
 UINT SysStringByteLen(BSTR bstr)
@@ -110,7 +231,7 @@ UINT SysStringByteLen(BSTR bstr)
     if (bstr == nullptr)
         return 0;
     uint32_t len32;
-    std::memcpy(&len32, blockOf(bstr), 4);
+    std::memcpy(&len32, lengthOf(bstr), 4);
     return len32;
 }
 
@@ -161,8 +282,57 @@ BSTR VtBstrFromUtf8(const char* s, size_t len)
     while (p < end) {
         unsigned c = *p;
         if (c < 0x80) {
-            *out++ = static_cast<char16_t>(c);
-            ++p;
+#ifdef __SSE2__
+            // Sixteen bytes at a time: widened and stored whole, then kept up
+            // to the first byte that is not ASCII. The output cannot overrun:
+            // it is never ahead of the input.
+            const __m128i zero = _mm_setzero_si128();
+            while (end - p >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                int mask = _mm_movemask_epi8(v);
+                if (mask != 0) {
+                    int run = __builtin_ctz(static_cast<unsigned>(mask));
+                    p += run;
+                    out += run;
+                    break;
+                }
+                p += 16;
+                out += 16;
+            }
+            // Then eight at a time (short values are mostly shorter than 16).
+            while (end - p >= 8 && *p < 0x80) {
+                __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                int mask = _mm_movemask_epi8(v) & 0xFF;
+                if (mask != 0) {
+                    int run = __builtin_ctz(static_cast<unsigned>(mask));
+                    p += run;
+                    out += run;
+                    break;
+                }
+                p += 8;
+                out += 8;
+            }
+#endif
+            // The rest of the run, one byte at a time.
+            while (p < end && *p < 0x80)
+                *out++ = static_cast<char16_t>(*p++);
+            continue;
+        }
+        // The common forms first: two and three bytes (Chinese text is all
+        // three-byte forms).
+        if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            uint32_t cp = ((c & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *out++ = static_cast<char16_t>(cp);
+                p += 3;
+                continue;
+            }
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
             continue;
         }
         unsigned need = 0;
@@ -648,10 +818,49 @@ HRESULT loadScalar(const VARIANT& s, Num& n)
     }
 }
 
+// Text of decimal digits (with a sign and blanks around it) to VT_I4, the
+// conversion the file readers make for every integer attribute; false for
+// anything else, which then takes the general way (with the same result for
+// these texts).
+bool decimalTextToI4(const VARIANT& src, VARIANT& out)
+{
+    const char16_t* s = src.bstrVal;
+    if (s == nullptr)
+        return false;
+    size_t n = SysStringLen(src.bstrVal);
+    size_t i = 0;
+    while (i < n && isBlank(s[i]))
+        ++i;
+    bool neg = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        neg = s[i] == u'-';
+        ++i;
+    }
+    size_t first = i;
+    long long v = 0;
+    while (i < n && i - first < 18 && isDigit(s[i]))
+        v = v * 10 + (s[i++] - u'0');
+    if (i == first)
+        return false;
+    while (i < n && isBlank(s[i]))
+        ++i;
+    if (i != n)
+        return false;
+    if (neg)
+        v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out.vt = VT_I4;
+    out.lVal = static_cast<LONG>(v);
+    return true;
+}
+
 HRESULT changeType(VARIANT& out, const VARIANT& src, USHORT flags, VARTYPE vt)
 {
     VariantInit(&out);
     VARTYPE st = src.vt;
+    if (st == VT_BSTR && vt == VT_I4 && decimalTextToI4(src, out))
+        return S_OK;
     if ((st & (VT_BYREF | VT_ARRAY)) || (vt & (VT_BYREF | VT_ARRAY)))
         return DISP_E_BADVARTYPE;
     if (!isKnownType(st) || !isKnownType(vt))

@@ -25,7 +25,9 @@
 //     VARIANT_ALPHABOOL.
 //   - VT_EMPTY converts to 0, "" or VARIANT_FALSE; VT_NULL converts to
 //     nothing but VT_NULL (DISP_E_TYPEMISMATCH); interface pointers convert
-//     only to VT_UNKNOWN / VT_DISPATCH by QueryInterface.
+//     only to VT_UNKNOWN / VT_DISPATCH by QueryInterface;
+//   - VT_CY, VT_DATE, VT_DECIMAL, arrays and by-reference values are not
+//     converted (DISP_E_BADVARTYPE).
 // The source and destination may be the same VARIANT. On failure the
 // destination is left as it was.
 #pragma once

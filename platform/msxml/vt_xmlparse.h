@@ -58,3 +58,11 @@ struct VtXmlError {
 // is true for loadXML text, which is UTF-8 already and whose declared
 // encoding is ignored. On success tree.doc holds the document.
 bool VtXmlParse(std::string&& bytes, bool bytesFromString, VtXmlTree& tree, VtXmlError& err);
+// The same for a document that starts `room` bytes into the buffer: a big5
+// document is decoded in place into the front of the buffer (room of half
+// the document's length is enough for double-byte text), so that no second
+// buffer of the document's size is needed. The room is dropped otherwise.
+bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTree& tree, VtXmlError& err);
+// Whether the first bytes of a file (up to 4096 of them: the declaration is
+// looked for there) make it a document that VtXmlParse decodes in place.
+bool VtXmlDecodesInPlace(const char* head, size_t n);

@@ -19,7 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -100,6 +105,36 @@ bool sameName(const char* a, const char16_t* w, size_t n)
         }
     }
     return k == n;
+}
+
+// Copies UTF-16 text of n units that is all ASCII (and holds no zero) into
+// out as a zero-terminated string; false, with out unspecified, when the
+// text is not such ASCII or does not fit (n + 1 > cap).
+bool narrowAscii(const char16_t* w, size_t n, char* out, size_t cap)
+{
+    if (n + 1 > cap)
+        return false;
+    size_t k = 0;
+#ifdef __SSE2__
+    // Eight units at a time: all of them must lie in 1..0x7F.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; k + 8 <= n; k += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+        __m128i nul = _mm_cmpeq_epi16(v, zero);
+        if (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) != 0xFFFF)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; k < n; ++k) {
+        if (w[k] == 0 || w[k] >= 0x80)
+            return false;
+        out[k] = static_cast<char>(w[k]);
+    }
+    out[n] = 0;
+    return true;
 }
 
 // The text of a node and everything below it, in document order.
@@ -404,7 +439,7 @@ private:
         return makeNode(this, m_tree, pugi::xpath_node(n), out);
     }
     // Replaces the tree by a parse of the bytes (an empty tree on failure).
-    HRESULT parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok);
+    HRESULT parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok, size_t room = 0);
 
     std::atomic<ULONG> m_refs{1};
     VtXmlTree* m_tree;
@@ -418,21 +453,24 @@ private:
 class XmlNode final : public IXMLDOMElement {
 public:
     XmlNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn)
-        : m_owner(owner), m_tree(tree), m_node(xn.node()), m_attr(xn.attribute())
+        : m_owner(owner), m_tree(tree), m_node(xn.node()), m_attr(xn.attribute()),
+          m_isElement(!m_attr && m_node.type() == pugi::node_element)
     {
         m_owner->AddRef();
         m_tree->AddRef();
     }
 
-    bool isElement() const { return !m_attr && m_node.type() == pugi::node_element; }
+    bool isElement() const { return m_isElement; }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
         if (ppv == nullptr)
             return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode ||
-            (riid == IID_IXMLDOMElement && isElement())) {
+        // The element interface first: the attribute readers ask for it on
+        // every read.
+        if ((riid == IID_IXMLDOMElement && isElement()) || riid == IID_IUnknown || riid == IID_IDispatch ||
+            riid == IID_IXMLDOMNode) {
             *ppv = static_cast<IXMLDOMElement*>(this);
             AddRef();
             return S_OK;
@@ -574,22 +612,14 @@ public:
         value->llVal = 0;
         if (!isElement())
             return S_FALSE;
-        // The name as UTF-8 (names are short: a stack buffer, mostly).
+        // The name as UTF-8, in a buffer on the stack when it is short ASCII
+        // (every name the readers use).
         const char16_t* w = name ? name : u"";
         size_t n = SysStringLen(name);
         char small[64];
         std::string big;
         const char* name8 = small;
-        bool ascii = n < sizeof small;
-        for (size_t i = 0; ascii && i < n; ++i) {
-            if (w[i] >= 0x80 || w[i] == 0)
-                ascii = false;
-            else
-                small[i] = static_cast<char>(w[i]);
-        }
-        if (ascii) {
-            small[n] = 0;
-        } else {
+        if (!narrowAscii(w, n, small, sizeof small)) {
             if (!toUtf8(name, big))
                 return E_OUTOFMEMORY;
             if (big.find('\0') != std::string::npos)
@@ -597,7 +627,10 @@ public:
             name8 = big.c_str();
         }
         // Readers ask for the attributes of a record in the order they were
-        // written: the search starts after the attribute found last.
+        // written: the search starts after the attribute found last (and
+        // the hint moves past the one found). Names are unique within an
+        // element (the load refuses duplicates), so where the search starts
+        // does not change what it finds.
         pugi::xml_attribute a = m_node.attribute(name8, m_hint);
         if (!a)
             return S_FALSE;
@@ -633,6 +666,7 @@ private:
     pugi::xml_node m_node;
     pugi::xml_attribute m_attr;
     pugi::xml_attribute m_hint;  // where getAttribute's next search starts
+    bool m_isElement;            // the tree is never changed, so neither is the node's type
 };
 
 // ---------------------------------------------------------------------------
@@ -833,9 +867,12 @@ HRESULT XmlNode::selectSingleNode(BSTR query, IXMLDOMNode** node)
     return selectOne(m_owner, m_tree, m_node, query, node);
 }
 
-// Reads a whole regular file.
-bool readFile(const std::string& path, std::string& out)
+// Reads a whole regular file. A file that the parser decodes in place (see
+// VtXmlDecodesInPlace) is read `room` bytes into the buffer, with room for
+// its decoded text in front of it; room is 0 otherwise.
+bool readFile(const std::string& path, std::string& out, size_t& room)
 {
+    room = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -846,9 +883,17 @@ bool readFile(const std::string& path, std::string& out)
     }
     bool ok = true;
     try {
+        size_t size = static_cast<size_t>(st.st_size);
+        char head[4096];
+        ssize_t h;
+        do
+            h = ::pread(fd, head, sizeof head, 0);
+        while (h < 0 && errno == EINTR);
+        if (h > 0 && VtXmlDecodesInPlace(head, static_cast<size_t>(h)))
+            room = size / 2 + 16;
         out.clear();
-        out.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
+        out.resize(room + size);
+        size_t done = room;
         for (;;) {
             if (done == out.size())
                 out.resize(out.size() + 65536);  // the file grew meanwhile
@@ -871,12 +916,12 @@ bool readFile(const std::string& path, std::string& out)
     return ok;
 }
 
-HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok)
+HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok, size_t room)
 {
     VtXmlTree* fresh = new (std::nothrow) VtXmlTree;
     if (fresh == nullptr)
         return E_OUTOFMEMORY;
-    bool parsed = VtXmlParse(std::move(bytes), fromString, *fresh, m_lastError);
+    bool parsed = VtXmlParse(std::move(bytes), room, fromString, *fresh, m_lastError);
     if (!parsed) {
         // A failed load leaves the document empty.
         fresh->doc.reset();
@@ -903,13 +948,14 @@ HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
         return E_INVALIDARG;
 
     std::string bytes;
+    size_t room = 0;
     bool readOk = false;
     try {
         std::string ansi = VtUtf16ToAnsi(path ? path : u"", static_cast<int>(SysStringLen(path)));
         // A zero character would cut the name short and name another file.
         bool usable = !ansi.empty() && ansi.find('\0') == std::string::npos;
         std::string unixPath = usable ? VtWindowsPathToUnix(ansi.c_str()) : std::string();
-        readOk = !unixPath.empty() && readFile(unixPath, bytes);
+        readOk = !unixPath.empty() && readFile(unixPath, bytes, room);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -921,7 +967,7 @@ HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
         m_lastError.pos = -1;
         return S_FALSE;
     }
-    return parse(std::move(bytes), false, ok);
+    return parse(std::move(bytes), false, ok, room);
 }
 
 HRESULT XmlDocument::loadXML(BSTR xml, VARIANT_BOOL* ok)

@@ -3,8 +3,9 @@
 // Call flow of VtXmlParse:
 //   detectAndDecode   byte-order mark / first characters / XML declaration
 //                     decide the encoding; the bytes become UTF-8 (big5 and
-//                     cp950 through the code page 950 tables, UTF-16 here,
-//                     others through iconv)
+//                     cp950 through the code page 950 tables, in place when
+//                     the file was read with room in front of it; UTF-16
+//                     here, others through iconv)
 //   checkChars        the UTF-8 is valid and holds only characters XML allows
 //   pugixml           parse in place, without entity expansion (pugixml
 //                     would leave unknown references as text), as a fragment
@@ -21,6 +22,10 @@
 #include <windows.h>
 
 #include <iconv.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -102,48 +107,85 @@ const Cp950Table& cp950()
     return *table;
 }
 
-bool decodeCp950(const std::string& in, size_t start, std::string& out, VtXmlError& err)
+// Decodes the big5 document at buf[begin, size) into UTF-8 at the front of
+// the same buffer. The output never catches up with the input while at
+// least sixteen bytes lie between them: ASCII keeps the distance, a double-byte
+// pair (two bytes to three) shortens it by one, and only the single bytes
+// 0x80 and 0xFF shorten it by more. A reader that leaves half the document's
+// length in front of it therefore decodes a document of pairs and ASCII
+// without a second buffer. When the distance runs out (or there was no room
+// to begin with), the rest of the input moves to a buffer of its own and the
+// output grows for the worst case. Error positions count from the document's
+// first byte.
+bool decodeCp950(std::string& buf, size_t begin, VtXmlError& err)
 {
     const Cp950Table& t = cp950();
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
-    size_t n = in.size();
-    out.resize(n - start + (n - start) / 2 + 16);
+    std::string spill;  // the rest of the input, once it has been moved out
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.data());
+    size_t n = buf.size();
+    size_t i = begin;                          // next input byte of p
+    long long docPos = -static_cast<long long>(begin);  // i + docPos: position in the document
+    bool inPlace = true;
     size_t o = 0;
-    size_t i = start;
+    auto pos = [&](size_t k) { return static_cast<long>(static_cast<long long>(k) + docPos); };
     while (i < n) {
+        if (inPlace && i - o < 16) {
+            spill.assign(reinterpret_cast<const char*>(p) + i, n - i);
+            docPos += static_cast<long long>(i);
+            buf.resize(o + 3 * spill.size() + 16);  // three bytes of UTF-8 at most per byte
+            p = reinterpret_cast<const unsigned char*>(spill.data());
+            n = spill.size();
+            i = 0;
+            inPlace = false;
+            continue;
+        }
         if (p[i] < 0x80) {
             // A run of ASCII; control characters XML does not allow end it
             // with an error here, so the decoded text needs no second check.
             size_t j = i;
-            while (j + 8 <= n) {
-                uint64_t x;
-                std::memcpy(&x, p + j, 8);
-                const uint64_t highs = 0x8080808080808080ull;
-                if (((x & highs) | ((x - 0x2020202020202020ull) & ~x & highs)) != 0)
+#ifdef __SSE2__
+            // Sixteen bytes at a time, stored to the output as they are and
+            // kept up to the first byte that is not ASCII. In place the store
+            // stays below the input still to be read: the output is at least
+            // sixteen bytes behind it.
+            const __m128i limit = _mm_set1_epi8(0x20);  // signed: also flags 0x80..0xFF
+            while (j + 16 <= n) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&buf[o + (j - i)]), v);
+                int mask = _mm_movemask_epi8(_mm_cmplt_epi8(v, limit));
+                if (mask == 0) {
+                    j += 16;
+                    continue;
+                }
+                j += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                if (p[j] >= 0x80)
                     break;
-                j += 8;
+                if (p[j] != 0x09 && p[j] != 0x0A && p[j] != 0x0D)
+                    return fail(err, VTXML_BAD_CHARACTER, "A character that XML does not allow", pos(j));
+                ++j;  // tab, line feed and carriage return belong to the run
             }
+#endif
+            size_t stored = j;  // [i, stored) is in the output already
             while (j < n && p[j] < 0x80) {
                 if (p[j] < 0x20 && p[j] != 0x09 && p[j] != 0x0A && p[j] != 0x0D)
-                    return fail(err, VTXML_BAD_CHARACTER, "A character that XML does not allow", static_cast<long>(j));
+                    return fail(err, VTXML_BAD_CHARACTER, "A character that XML does not allow", pos(j));
                 ++j;
             }
-            if (o + (j - i) + 4 > out.size())
-                out.resize(std::max(out.size() * 2, o + (j - i) + 16));
-            std::memcpy(&out[o], p + i, j - i);
+            // In place the rest of the run moves towards the front (the
+            // ranges may overlap).
+            if (j > stored)
+                std::memmove(&buf[o + (stored - i)], p + stored, j - stored);
             o += j - i;
             i = j;
             continue;
         }
-        if (o + 4 > out.size())
-            out.resize(out.size() * 2);
         unsigned c = p[i];
         if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
             unsigned trail = p[i + 1];
             if (trail >= 0x40 && trail <= 0xFE) {
                 char16_t u = t.pair[c - 0x81][trail - 0x40];
                 if (u) {
-                    putUtf8(out, o, u);
+                    putUtf8(buf, o, u);
                     i += 2;
                     continue;
                 }
@@ -151,12 +193,11 @@ bool decodeCp950(const std::string& in, size_t start, std::string& out, VtXmlErr
         }
         char16_t u = t.single[c - 0x80];
         if (!u)
-            return fail(err, VTXML_UNDECODABLE, "Invalid byte sequence for the declared encoding (big5)",
-                        static_cast<long>(i));
-        putUtf8(out, o, u);
+            return fail(err, VTXML_UNDECODABLE, "Invalid byte sequence for the declared encoding (big5)", pos(i));
+        putUtf8(buf, o, u);
         ++i;
     }
-    out.resize(o);
+    buf.resize(o);
     return true;
 }
 
@@ -284,11 +325,42 @@ std::string lowered(std::string s)
     return s;
 }
 
+// Whether the document is one that the declared encoding decides to be big5
+// (or cp950): no byte-order mark, no UTF-16, a declaration that names it.
+bool declaresBig5(const char* p, size_t n)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
+        return false;
+    if (n >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF)))
+        return false;
+    if (n >= 4 && ((u[0] == '<' && u[1] == 0 && u[2] != 0 && u[3] == 0) ||
+                   (u[0] == 0 && u[1] == '<' && u[2] == 0 && u[3] != 0)))
+        return false;
+    std::string enc;
+    VtXmlError ignored;
+    if (!declaredEncoding(p, n, enc, ignored))
+        return false;
+    std::string e = lowered(enc);
+    return e == "big5" || e == "cp950";
+}
+
 // Leaves UTF-8 text in `text`, starting at `start`; `checked` tells that the
-// decoder has already made sure of the characters (see checkChars).
-bool detectAndDecode(std::string& text, size_t& start, bool& checked, VtXmlError& err)
+// decoder has already made sure of the characters (see checkChars). The
+// document's bytes begin at `room`; the bytes before it are free space.
+bool detectAndDecode(std::string& text, size_t room, size_t& start, bool& checked, VtXmlError& err)
 {
     checked = false;
+    if (room > 0) {
+        if (declaresBig5(text.data() + room, text.size() - room)) {
+            start = 0;
+            if (!decodeCp950(text, room, err))
+                return false;
+            checked = true;  // table characters and checked ASCII only
+            return true;
+        }
+        text.erase(0, room);  // the other decoders start from the document's first byte
+    }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
     start = 0;
@@ -325,9 +397,8 @@ bool detectAndDecode(std::string& text, size_t& start, bool& checked, VtXmlError
     if (e.empty() || e == "utf-8" || e == "utf8")
         return true;
     if (e == "big5" || e == "cp950") {
-        if (!decodeCp950(text, 0, out, err))
+        if (!decodeCp950(text, 0, err))
             return false;
-        text.swap(out);
         checked = true;  // table characters and checked ASCII only
         return true;
     }
@@ -531,26 +602,79 @@ struct NameList {
     std::vector<const char*> names;
 };
 
+// The first "<", "&" or terminating zero at or after s. The text is scanned
+// sixteen bytes at a time while whole blocks lie inside the document's text
+// (every string of the tree does: the parse is in place).
+const char* findLtAmpOrEnd(const char* s, const char* textBegin, const char* textEnd)
+{
+#ifdef __SSE2__
+    if (s >= textBegin) {
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i amp = _mm_set1_epi8('&');
+        const __m128i zero = _mm_setzero_si128();
+        while (textEnd - s >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                                       _mm_cmpeq_epi8(v, zero));
+            int mask = _mm_movemask_epi8(hit);
+            if (mask != 0)
+                return s + __builtin_ctz(static_cast<unsigned>(mask));
+            s += 16;
+        }
+    }
+#else
+    (void)textBegin;
+    (void)textEnd;
+#endif
+    return s + std::strcspn(s, "<&");
+}
+
+// Whether two zero-terminated strings of the text are equal, compared eight
+// bytes at a time while both words lie inside the text.
+bool sameText(const char* a, const char* b, const char* textEnd)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    while (textEnd - a >= 8 && textEnd - b >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        // The lowest flagged byte is the first zero byte of x (flags above
+        // it may be false, but they are not looked at).
+        uint64_t zero = (x - ones) & ~x & highs;
+        if (x != y) {
+            if (zero == 0)
+                return false;
+            int bit = __builtin_ctzll(zero);  // the high bit of x's first zero byte
+            uint64_t upTo = bit == 63 ? ~0ull : (1ull << (bit + 1)) - 1;
+            return ((x ^ y) & upTo) == 0;
+        }
+        if (zero != 0)
+            return true;
+        a += 8;
+        b += 8;
+    }
+    return std::strcmp(a, b) == 0;
+}
+
 bool checkAttributes(pugi::xml_node element, const std::string& text, bool anyAmp, NameList& last,
                      VtXmlError& err)
 {
     pugi::xml_attribute first = element.first_attribute();
     if (!first)
         return true;
+    const char* textBegin = text.data();
+    const char* textEnd = text.data() + text.size();
     size_t count = 0;
     bool sameAsLast = true;
     for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
         char* value = const_cast<char*>(a.value());
-        if (anyAmp) {
-            char* stop = value + std::strcspn(value, "<&");
-            if (*stop == '<')
-                return fail(err, VTXML_LT_IN_ATTRIBUTE, "\"<\" in an attribute value", posIn(text, stop));
-            if (*stop == '&' && !expandRefs(stop, text, true, err))
-                return false;
-        } else if (std::strchr(value, '<')) {
-            return fail(err, VTXML_LT_IN_ATTRIBUTE, "\"<\" in an attribute value", posIn(text, value));
-        }
-        if (sameAsLast && (count >= last.names.size() || std::strcmp(last.names[count], a.name()) != 0))
+        char* stop = const_cast<char*>(findLtAmpOrEnd(value, textBegin, textEnd));
+        if (*stop == '<')
+            return fail(err, VTXML_LT_IN_ATTRIBUTE, "\"<\" in an attribute value", posIn(text, stop));
+        if (*stop == '&' && anyAmp && !expandRefs(stop, text, true, err))
+            return false;
+        if (sameAsLast && (count >= last.names.size() || !sameText(last.names[count], a.name(), textEnd)))
             sameAsLast = false;
         ++count;
     }
@@ -562,7 +686,6 @@ bool checkAttributes(pugi::xml_node element, const std::string& text, bool anyAm
         uint64_t hash;
         const char* name;
     };
-    const char* textEnd = text.data() + text.size();
     Entry small[32];
     std::vector<Entry> big;
     Entry* begin = small;
@@ -658,7 +781,17 @@ bool checkTopLevel(pugi::xml_document& doc, const std::string& text, size_t star
 
 }  // namespace
 
+bool VtXmlDecodesInPlace(const char* head, size_t n)
+{
+    return declaresBig5(head, n);
+}
+
 bool VtXmlParse(std::string&& bytes, bool bytesFromString, VtXmlTree& tree, VtXmlError& err)
+{
+    return VtXmlParse(std::move(bytes), 0, bytesFromString, tree, err);
+}
+
+bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTree& tree, VtXmlError& err)
 {
     err = VtXmlError();
     try {
@@ -666,13 +799,15 @@ bool VtXmlParse(std::string&& bytes, bool bytesFromString, VtXmlTree& tree, VtXm
         tree.text = std::move(bytes);
         size_t start = 0;
         bool checked = false;
+        if (bytesFromString && room > 0)
+            tree.text.erase(0, room);
         if (bytesFromString) {
             // Text given as a string is UTF-8 already; a declaration inside
             // it may name any encoding.
             const unsigned char* p = reinterpret_cast<const unsigned char*>(tree.text.data());
             if (tree.text.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
                 start = 3;
-        } else if (!detectAndDecode(tree.text, start, checked, err)) {
+        } else if (!detectAndDecode(tree.text, room, start, checked, err)) {
             tree.text.clear();
             return false;
         }

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "vt_com_internal.h"
 
 namespace {
 
@@ -127,6 +131,77 @@ TEST(Bstr, LengthPrefixedWithEmbeddedZeros)
     EXPECT_EQ(SysStringLen(zeros), 4u);
     EXPECT_EQ(zeros[0], 0);
     SysFreeString(zeros);
+}
+
+// Freed blocks are recycled by size: a block taken again for another length
+// of the same size class must carry the new length and terminator, and a
+// BSTR may be freed on another thread (whose recycled blocks go back to the
+// heap when it ends; the sanitizer build checks that nothing leaks).
+TEST(Bstr, RecycledBlocksCarryTheirNewLength)
+{
+    std::u16string text(300, u'x');
+    for (UINT len = 0; len < 300; len += 7) {
+        BSTR first = SysAllocStringLen(text.data(), len);
+        SysFreeString(first);
+        for (UINT other : {len, len + 1, len > 0 ? len - 1 : 0u}) {
+            BSTR b = SysAllocStringLen(nullptr, other);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(SysStringLen(b), other);
+            EXPECT_EQ(b[other], 0) << other;
+            SysFreeString(b);
+        }
+    }
+    std::vector<BSTR> crossing;
+    for (int i = 0; i < 100; ++i)
+        crossing.push_back(SysAllocStringLen(text.data(), static_cast<UINT>(i)));
+    std::thread([&] {
+        for (BSTR b : crossing)
+            SysFreeString(b);
+        BSTR mine = SysAllocString(u"kept until the thread ends");
+        SysFreeString(mine);
+    }).join();
+}
+
+// The DOM turns UTF-8 text into BSTRs with block-wise paths for ASCII and
+// short paths for two- and three-byte forms: every length and every position
+// of a non-ASCII character around the block sizes must give what the code
+// page converter gives, and ill-formed bytes each become U+FFFD.
+TEST(Bstr, FromUtf8AtEveryBlockBoundary)
+{
+    for (const char* other : {"\xC3\xA9", "\xE8\xA8\xB1", "\xF0\x9F\x98\x80"}) {
+        for (size_t len = 0; len <= 40; ++len) {
+            for (size_t at = 0; at <= len; at += (len < 20 ? 1 : 7)) {
+                std::string utf8(len, 'a');
+                for (size_t k = 0; k < len; ++k)
+                    utf8[k] = static_cast<char>('a' + k % 26);
+                utf8.insert(at, other);
+                std::u16string expected(utf8.size(), u'\0');
+                int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &expected[0],
+                                            static_cast<int>(expected.size()));
+                expected.resize(static_cast<size_t>(n));
+                BSTR b = VtBstrFromUtf8(utf8.data(), utf8.size());
+                ASSERT_NE(b, nullptr);
+                EXPECT_EQ(std::u16string(b, SysStringLen(b)), expected) << len << " " << at;
+                EXPECT_EQ(b[SysStringLen(b)], 0);
+                SysFreeString(b);
+            }
+        }
+    }
+    struct Case {
+        const char* bytes;
+        std::u16string expected;
+    } bad[] = {
+        {"ab\xE8\xA8", u"ab\uFFFD\uFFFD"},           // cut short at the end
+        {"\xE8(\xB1xxxxxxxxxxxxxxxx", u"\uFFFD(\uFFFDxxxxxxxxxxxxxxxx"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // a surrogate
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},       // overlong
+        {"\xC1\xBF", u"\uFFFD\uFFFD"},               // overlong two-byte form
+    };
+    for (const Case& c : bad) {
+        BSTR b = VtBstrFromUtf8(c.bytes, std::strlen(c.bytes));
+        EXPECT_EQ(std::u16string(b, SysStringLen(b)), c.expected) << c.bytes;
+        SysFreeString(b);
+    }
 }
 
 TEST(Variant, TextToNumberFollowsAutomationRules)

@@ -202,6 +202,12 @@ TEST(DomLoad, DocumentsThatAreNotWellFormedFail)
         {"us-ascii with a high byte", "<?xml version='1.0' encoding='us-ascii'?><a b='\xE9'/>"},
         {"big5 lead byte without a trail", "<?xml version='1.0' encoding='big5'?><a b='\xB3'/>"},
         {"big5 lead byte with a bad trail", "<?xml version='1.0' encoding='big5'?><a b='\xB3\x30'/>"},
+        {"big5 control character inside a long ASCII run",
+         "<?xml version='1.0' encoding='big5'?><a b='" + std::string(40, 'x') + "\x01" + std::string(40, 'x') + "'/>"},
+        {"big5 bad trail after single bytes outgrew the room",
+         "<?xml version='1.0' encoding='big5'?><a b='" + std::string(6000, '\xFF') + "\xB3\x30'/>"},
+        {"big5 control character after single bytes outgrew the room",
+         "<?xml version='1.0' encoding='big5'?><a b='" + std::string(6000, '\xFF') + "\x01'/>"},
         {"UTF-16 unpaired surrogate", Utf16Le(u"<a b='\xD800'/>", true)},
         {"UTF-16 odd length", Utf16Le(u"<a/>", true) + "x"},
     };
@@ -273,6 +279,17 @@ TEST(DomLoad, DeclaredEncodingDecidesTheDecoding)
         {"UTF-16 BE without BOM", Utf16Be(xml16, false), expected},
         {"UTF-16 surrogate pair", Utf16Le(u"<a v='\U0001F600'/>", true), u"\U0001F600"},
         {"UTF-16 BE without BOM or declaration", Utf16Be(u"<a v='\u8A31'/>", false), u"\u8A31"},
+        // Single bytes 0x80 and 0xFF grow to two and three bytes of UTF-8,
+        // more than the room a big5 file is decoded in: the decoder must
+        // move the rest of the input out of the way and keep going.
+        {"big5 with tabs and line breaks inside long ASCII runs",
+         "<?xml version='1.0' encoding='big5'?>\r\n<a\t\t\r\n" + std::string(37, ' ') + "\n\tv='" +
+             std::string(33, 'x') + big5 + std::string(21, 'y') + "'\n" + std::string(19, ' ') + "/>\n",
+         std::u16string(33, u'x') + expected + std::u16string(21, u'y')},
+        {"big5 single bytes that outgrow the room",
+         "<?xml version='1.0' encoding='big5'?><a v='" + std::string(6000, '\xFF') + big5 + std::string(40, 'x') +
+             std::string(500, '\x80') + "'/>",
+         std::u16string(6000, u'\uF8F8') + expected + std::u16string(40, u'x') + std::u16string(500, u'\u0080')},
         {"ISO-8859-1 through iconv", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9'/>", u"caf\u00E9"},
         {"windows-1252 through iconv", "<?xml version='1.0' encoding='windows-1252'?><a v='\x80'/>", u"\u20AC"},
     };
@@ -280,6 +297,34 @@ TEST(DomLoad, DeclaredEncodingDecidesTheDecoding)
         IXMLDOMDocument2* doc = LoadBytes(c.bytes);
         ASSERT_NE(doc, nullptr) << c.what;
         EXPECT_EQ(RootAttribute(doc, u"v"), c.value) << c.what;
+        doc->Release();
+    }
+}
+
+// The position of an undecodable byte counts from the file's first byte,
+// whether the decoder still works inside the file's buffer or has moved the
+// rest of the input out of it.
+TEST(DomLoad, UndecodableBig5ReportsItsFilePosition)
+{
+    const std::string head = "<?xml version='1.0' encoding='big5'?><a b='";
+    for (size_t singles : {size_t(0), size_t(6000)}) {
+        std::string bytes = head + std::string(singles, '\xFF') + "\xB3\x30'/>";
+        IXMLDOMDocument2* doc = NewDoc();
+        std::string path = WriteFile("pos" + std::to_string(singles) + ".xml", bytes);
+        std::u16string wpath = VtAnsiToUtf16(path.c_str());
+        VARIANT src;
+        VariantInit(&src);
+        src.vt = VT_BSTR;
+        src.bstrVal = SysAllocStringLen(wpath.data(), static_cast<UINT>(wpath.size()));
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        EXPECT_EQ(doc->load(src, &ok), S_FALSE);
+        VariantClear(&src);
+        IXMLDOMParseError* err = nullptr;
+        ASSERT_EQ(doc->get_parseError(&err), S_OK);
+        long pos = -1;
+        err->get_filepos(&pos);
+        EXPECT_EQ(pos, static_cast<long>(head.size() + singles)) << singles;
+        err->Release();
         doc->Release();
     }
 }
