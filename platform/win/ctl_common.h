@@ -141,6 +141,27 @@ int CopyText(char* out, int cap, const char* s, int len);
 // ASCII upper case, as mnemonics compare.
 inline int UpperAscii(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
+// The mnemonic of a control's or menu item's text: the character after the
+// first single '&' ("&&" stands for an ampersand; a double-byte character is
+// never one), upper-cased; 0 when there is none.
+inline char MnemonicOfText(const char* text, size_t n) {
+    for (size_t i = 0; i + 1 < n; ++i) {
+        unsigned char b = (unsigned char)text[i];
+        if (IsLead(b)) {
+            ++i;
+            continue;
+        }
+        if (b == '&') {
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return (char)UpperAscii((unsigned char)text[i + 1]);
+        }
+    }
+    return 0;
+}
+
 // The client point of a mouse message.
 inline POINT MousePoint(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 inline bool InClient(HWND h, POINT pt) {

@@ -164,21 +164,7 @@ bool IsDescendantOrSelf(HWND top, HWND h) { return h && (h == top || IsChild(top
 char MnemonicOf(HWND c) {
     char buf[256];
     int n = GetWindowTextA(c, buf, sizeof buf);
-    for (int i = 0; i + 1 < n; ++i) {
-        unsigned char b = (unsigned char)buf[i];
-        if (IsLead(b)) {
-            ++i;
-            continue;
-        }
-        if (b == '&') {
-            if (buf[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return (char)UpperAscii(buf[i + 1]);
-        }
-    }
-    return 0;
+    return MnemonicOfText(buf, n > 0 ? (size_t)n : 0);
 }
 
 // A mnemonic character: a button with it is clicked (and focused), a static

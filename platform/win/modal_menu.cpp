@@ -425,9 +425,8 @@ void KeyMessage(Tracking& t, const MSG& m, HWND owner) {
         int c = UpperAscii((unsigned char)m.wParam);
         for (size_t i = 0; i < menu->items.size(); ++i) {
             const std::string& s = menu->items[i].text;
-            size_t a = s.find('&');
-            if (a == std::string::npos || a + 1 >= s.size()) continue;
-            if (UpperAscii((unsigned char)s[a + 1]) == c) {
+            char mnemonic = MnemonicOfText(s.c_str(), s.size());
+            if (mnemonic != 0 && (unsigned char)mnemonic == c) {
                 SetHot(l, (int)i);
                 if (menu->items[i].flags & MF_POPUP)
                     OpenSubmenu(t, k, owner);

@@ -382,3 +382,15 @@ TEST_F(ModalTest, PopupSubmenuOpensOnHoverAndItsItemIsChosen) {
     g_timerAction = nullptr;
     DestroyMenu(m);
 }
+
+// "&&" stands for an ampersand in a menu item, as in a dialog: the mnemonic
+// of "Fish && &Chips" is C.
+TEST_F(ModalTest, PopupMnemonicsSkipDoubledAmpersands) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 1, "&Bread");
+    AppendMenu(menu, MF_STRING, 2, "Fish && &Chips");
+    g_action = [&] { VtInjectKey(WM_CHAR, 'c'); };
+    PostMessage(owner, WM_TEST_ACTION, 0, 0);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 2);
+    DestroyMenu(menu);
+}
