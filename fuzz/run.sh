@@ -3,7 +3,8 @@
 # bounded time. Usage: fuzz/run.sh [seconds]   (default 60)
 #
 # What is compiled how:
-#   - the DOM layer (platform/msxml), the module's reader (tasks/XmlDoc.cpp)
+#   - the DOM layer (platform/msxml, with the block cache it allocates
+#     BSTRs from, which is internal to the library), the module's reader (tasks/XmlDoc.cpp)
 #     and the target are compiled by clang++ with
 #     -fsanitize=fuzzer,address,undefined: coverage guides the fuzzer there;
 #   - the rest of the platform (code pages, paths, CString) comes from the
@@ -35,7 +36,7 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra "${includes[@]}" 
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 objs=()
-for src in "$root"/platform/msxml/*.cpp "$root/tasks/XmlDoc.cpp" "$root/fuzz/xml_reader_fuzz.cpp"; do
+for src in "$root"/platform/msxml/*.cpp "$root/platform/win/vt_blockcache.cpp" "$root/tasks/XmlDoc.cpp" "$root/fuzz/xml_reader_fuzz.cpp"; do
   obj="$out/obj/$(basename "$src" .cpp).o"
   clang++ "${flags[@]}" -c "$src" -o "$obj"
   objs+=("$obj")

@@ -25,13 +25,8 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
+#include "vt_blockcache.h"
+
 
 #include "afxstate.h"
 #include "mbstring.h"
@@ -69,80 +64,18 @@ bool InSet(unsigned int c, LPCTSTR set) {
     return false;
 }
 
-// Small buffers are recycled, as the original's fixed-size allocators did:
-// a freed buffer of up to kMaxCachedBlock bytes (header, characters and
-// terminator, rounded up to a multiple of kClassStep) goes onto a per-thread
-// free list of its size class, and the next buffer of that class is taken
-// from there instead of from malloc. Each list keeps at most kMaxPerClass
-// buffers; a thread's lists go back to malloc when the thread ends. A buffer
-// freed on another thread simply joins that thread's list. Under
-// AddressSanitizer a buffer on a list is poisoned, so a use after free is
-// still reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define VT_CSTRING_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VT_CSTRING_POISON 1
-#endif
-#endif
-
-constexpr size_t kClassStep = 32;
-constexpr size_t kMaxCachedBlock = 512;
-constexpr size_t kClasses = kMaxCachedBlock / kClassStep;
-constexpr unsigned kMaxPerClass = 32;
-
-// One thread's free lists, allocated when the thread first frees a small
-// buffer. The thread-local part is only a pointer and a flag, in the initial
-// thread-local block (one load to reach, where a general thread-local
-// variable of a shared library costs a call per access).
-struct StringFreeLists {
-    void* blocks[kClasses][kMaxPerClass];
-    unsigned count[kClasses];
-};
-__attribute__((tls_model("initial-exec"))) thread_local StringFreeLists* t_stringLists = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool t_stringClosed = false;  // the thread is ending
-
-struct StringListReaper {
-    ~StringListReaper() {
-        StringFreeLists* l = t_stringLists;
-        t_stringLists = nullptr;
-        t_stringClosed = true;
-        if (l == nullptr) return;
-        for (size_t c = 0; c < kClasses; ++c) {
-            for (unsigned k = 0; k < l->count[c]; ++k) {
-#ifdef VT_CSTRING_POISON
-                ASAN_UNPOISON_MEMORY_REGION(l->blocks[c][k], (c + 1) * kClassStep);
-#endif
-                std::free(l->blocks[c][k]);
-            }
-        }
-        std::free(l);
-    }
-    void touch() {}
-};
-thread_local StringListReaper t_stringReaper;
+// Small buffers are recycled through the platform's block cache
+// (vt_blockcache.h).
 
 // The size of the block that holds a buffer of nAlloc characters.
 inline size_t BlockSize(int nAlloc) {
-    size_t size = sizeof(CStringData) + static_cast<size_t>(nAlloc) + 1;
-    return size <= kMaxCachedBlock ? (size + kClassStep - 1) / kClassStep * kClassStep : size;
+    return vt::CachedBlockSize(sizeof(CStringData) + static_cast<size_t>(nAlloc) + 1);
 }
 
 CStringData* NewData(int nLen) {
     if (nLen < 0 || static_cast<size_t>(nLen) > size_t(INT_MAX) - sizeof(CStringData) - 1) AfxThrowMemoryException();
     size_t size = BlockSize(nLen);
-    void* p = nullptr;
-    StringFreeLists* l = t_stringLists;
-    if (l != nullptr && size <= kMaxCachedBlock) {
-        size_t c = size / kClassStep - 1;
-        if (l->count[c] != 0) {
-            p = l->blocks[c][--l->count[c]];
-#ifdef VT_CSTRING_POISON
-            ASAN_UNPOISON_MEMORY_REGION(p, size);
-#endif
-        }
-    }
-    if (p == nullptr) p = std::malloc(size);
+    void* p = vt::TakeBlock(size);
     if (p == nullptr) AfxThrowMemoryException();
     CStringData* d = new (p) CStringData;
     d->nRefs.store(1, std::memory_order_relaxed);
@@ -155,25 +88,7 @@ CStringData* NewData(int nLen) {
 void FreeData(CStringData* d) {
     size_t size = BlockSize(d->nAllocLength);
     d->~CStringData();
-    if (size <= kMaxCachedBlock) {
-        StringFreeLists* l = t_stringLists;
-        if (l == nullptr && !t_stringClosed) {
-            l = static_cast<StringFreeLists*>(std::calloc(1, sizeof(StringFreeLists)));
-            if (l != nullptr) {
-                t_stringReaper.touch();  // constructs the reaper, which registers its destructor
-                t_stringLists = l;
-            }
-        }
-        size_t c = size / kClassStep - 1;
-        if (l != nullptr && l->count[c] < kMaxPerClass) {
-#ifdef VT_CSTRING_POISON
-            ASAN_POISON_MEMORY_REGION(d, size);
-#endif
-            l->blocks[c][l->count[c]++] = d;
-            return;
-        }
-    }
-    std::free(d);
+    vt::GiveBlock(d, size);
 }
 
 }  // namespace

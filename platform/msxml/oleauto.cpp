@@ -9,6 +9,7 @@
 #include <oleauto.h>
 
 #include "vt_com_internal.h"
+#include "vt_blockcache.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,111 +29,14 @@
 // the BSTR pointing at the first character, so that the byte length sits
 // just before it as callers expect.
 //
-// Small blocks are recycled: a freed block of up to kMaxCachedBlock bytes
-// goes onto a per-thread free list of its size class (block sizes are
-// rounded up to a multiple of kClassStep), and the next allocation of that
-// class takes it from there instead of from malloc. Readers allocate and free
-// one short BSTR per attribute value, so nearly every allocation is served
-// from the list. Each list holds at most kMaxPerClass blocks; the rest goes
-// back to malloc. A block may be freed on another thread than the one that
-// allocated it: it simply joins that thread's list. When a thread ends, its
-// lists are given back to malloc. Under AddressSanitizer a block on a list is
-// poisoned, so a use after SysFreeString is still reported.
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VT_BSTR_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VT_BSTR_POISON 1
-#endif
-#endif
-#ifdef VT_BSTR_POISON
-#include <sanitizer/asan_interface.h>
-#endif
+// Small blocks are recycled through the platform's block cache
+// (vt_blockcache.h): readers allocate and free one short BSTR per attribute
+// value, so nearly every allocation is served from a free list.
 
 namespace {
 
 const size_t kMaxBstrBytes = 0x7FFFFFF0u;
 const size_t kHeader = 8;             // block size, byte length
-const size_t kClassStep = 32;         // block sizes of the free lists: 32, 64, ... kMaxCachedBlock
-const size_t kMaxCachedBlock = 512;
-const size_t kClasses = kMaxCachedBlock / kClassStep;
-const unsigned kMaxPerClass = 32;
-
-// One thread's free lists, allocated when the thread first frees a small
-// block. The thread-local part is only a pointer and a flag, in the initial
-// thread-local block (one load to reach, where a general thread-local
-// variable of a shared library costs a call per access).
-struct BstrFreeLists {
-    void* blocks[kClasses][kMaxPerClass];
-    unsigned count[kClasses];
-};
-
-__attribute__((tls_model("initial-exec"))) thread_local BstrFreeLists* t_bstrLists = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool t_bstrClosed = false;  // the thread is ending
-
-// Gives a thread's lists back to malloc when the thread ends.
-struct BstrListReaper {
-    ~BstrListReaper()
-    {
-        BstrFreeLists* l = t_bstrLists;
-        t_bstrLists = nullptr;
-        t_bstrClosed = true;
-        if (l == nullptr)
-            return;
-        for (size_t c = 0; c < kClasses; ++c) {
-            for (unsigned k = 0; k < l->count[c]; ++k) {
-#ifdef VT_BSTR_POISON
-                ASAN_UNPOISON_MEMORY_REGION(l->blocks[c][k], (c + 1) * kClassStep);
-#endif
-                std::free(l->blocks[c][k]);
-            }
-        }
-        std::free(l);
-    }
-    void touch() {}
-};
-
-thread_local BstrListReaper t_bstrReaper;
-
-void* takeBlock(size_t blockSize)
-{
-    BstrFreeLists* l = t_bstrLists;
-    if (l != nullptr && blockSize <= kMaxCachedBlock) {
-        size_t c = blockSize / kClassStep - 1;
-        if (l->count[c] != 0) {
-            void* block = l->blocks[c][--l->count[c]];
-#ifdef VT_BSTR_POISON
-            ASAN_UNPOISON_MEMORY_REGION(block, blockSize);
-#endif
-            return block;
-        }
-    }
-    return std::malloc(blockSize);
-}
-
-void giveBlock(void* block, size_t blockSize)
-{
-    if (blockSize <= kMaxCachedBlock) {
-        BstrFreeLists* l = t_bstrLists;
-        if (l == nullptr && !t_bstrClosed) {
-            l = static_cast<BstrFreeLists*>(std::calloc(1, sizeof(BstrFreeLists)));
-            if (l != nullptr) {
-                t_bstrReaper.touch();  // constructs the reaper, which registers its destructor
-                t_bstrLists = l;
-            }
-        }
-        size_t c = blockSize / kClassStep - 1;
-        if (l != nullptr && l->count[c] < kMaxPerClass) {
-#ifdef VT_BSTR_POISON
-            ASAN_POISON_MEMORY_REGION(block, blockSize);
-#endif
-            l->blocks[c][l->count[c]++] = block;
-            return;
-        }
-    }
-    std::free(block);
-}
 
 BSTR allocBytes(size_t bytes)
 {
@@ -141,9 +45,8 @@ BSTR allocBytes(size_t bytes)
     // Room for the header, the bytes, and a two-byte terminator (plus one
     // for an odd byte count so the terminator stays whole).
     size_t blockSize = kHeader + bytes + 3;
-    if (blockSize <= kMaxCachedBlock)
-        blockSize = (blockSize + kClassStep - 1) / kClassStep * kClassStep;
-    unsigned char* block = static_cast<unsigned char*>(takeBlock(blockSize));
+    blockSize = vt::CachedBlockSize(blockSize);
+    unsigned char* block = static_cast<unsigned char*>(vt::TakeBlock(blockSize));
     if (block == nullptr)
         return nullptr;
     uint32_t size32 = static_cast<uint32_t>(blockSize);
@@ -222,7 +125,7 @@ void SysFreeString(BSTR bstr)
         unsigned char* block = blockOf(bstr);
         uint32_t size32;
         std::memcpy(&size32, block, 4);
-        giveBlock(block, size32);
+        vt::GiveBlock(block, size32);
     }
 }
 
