@@ -23,7 +23,8 @@
 //   CP950 decode / encode, dense Chinese   glibc iconv
 //   CP950 decode / encode, day-file text   glibc iconv
 //
-// Usage: bench_boundary [--smoke] [--runs N] [--only NAME[,NAME...]] [--mem]
+// Usage: bench_boundary [--smoke] [--runs N] [--only NAME[,NAME...]] [--tasks N] [--mem]
+//   --tasks  the number of tasks of the saved TaskRecord.xml (100,000)
 //   --smoke  small sizes and one run: the test command runs it to see every
 //            path work; its times mean nothing
 //   --mem    only loads the 100,000-record day and reports the heap the
@@ -828,6 +829,7 @@ void CBoundaryBench::Print() const
 int main(int argc, char** argv)
 {
 	Options opt;
+	int nTaskFile = 0;
 	for (int i = 1; i < argc; i++)
 	{
 		std::string strArg = argv[i];
@@ -835,6 +837,8 @@ int main(int argc, char** argv)
 			opt.bSmoke = true;
 		else if (strArg == "--mem")
 			opt.bMem = true;
+		else if (strArg == "--tasks" && i + 1 < argc)
+			nTaskFile = std::max(1, atoi(argv[++i]));
 		else if (strArg == "--runs" && i + 1 < argc)
 			opt.nRuns = std::max(1, atoi(argv[++i]));
 		else if (strArg == "--only" && i + 1 < argc)
@@ -846,7 +850,7 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--mem]\n",
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem]\n",
 			        argv[0]);
 			return 2;
 		}
@@ -867,6 +871,8 @@ int main(int argc, char** argv)
 		opt.nRuns = 1;
 	}
 
+	if (nTaskFile > 0)
+		sz.nTaskFile = nTaskFile;
 	CBoundaryBench bench(opt, sz);
 	if (!bench.SetUp())
 	{
