@@ -256,11 +256,18 @@ CTaskRecord* CTaskViewBase::FindTaskRec(const CString* pStrTaskID, int* pnListIn
 	if (pStrTaskID == NULL)
 		return NULL;
 
+	// A task ID that no record carries needs no search.
+	m_taskIndex.Check(m_aryTaskRec);
+	if (!m_taskIndex.Contains(*pStrTaskID))
+		return NULL;
+
+	// The first record with the ID. Two multi-byte strings compare equal
+	// exactly when their bytes do, so the length and the bytes are compared.
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (pRecord != NULL && _mbscmp((const unsigned char*)(LPCTSTR)pRecord->strTaskID,
-		                               (const unsigned char*)(LPCTSTR)*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->strTaskID) == strKey)
 		{
 			if (pnRowIndex != NULL)
 				*pnRowIndex = FindRowIndex(pStrTaskID);
@@ -281,10 +288,13 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 		return -1;
 
 	int nCount = pRecords->GetCount();
+	if (pStrTaskID == NULL)
+		return nCount;
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < nCount; i++)
 	{
 		CDatReportRecord* pRecord = DYNAMIC_DOWNCAST(CDatReportRecord, pRecords->GetAt(i));
-		if (pRecord != NULL && pStrTaskID != NULL && pRecord->m_strTaskID.Compare(*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->m_strTaskID) == strKey)
 			return i;
 	}
 	return nCount;
@@ -358,6 +368,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		}
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		m_taskIndex.Added(pCopy->strTaskID);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
 
@@ -406,6 +417,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 			CTaskRecord* pRecord = FindTaskRec(&strTaskID, &nListIndex, &nRowIndex);
 			if (pRecord == NULL)
 				continue;
+			m_taskIndex.Removed(pRecord->strTaskID);
 			delete pRecord;
 			m_aryTaskRec.RemoveAt(nListIndex);
 			if (IsValidRow(m_wndReport, nRowIndex))
@@ -422,6 +434,7 @@ void CTaskViewBase::ClearTaskRecs()
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		delete (CTaskRecord*)m_aryTaskRec.GetAt(i);
 	m_aryTaskRec.SetSize(0);
+	m_taskIndex.Clear();
 }
 
 void CTaskViewBase::ClearRows()

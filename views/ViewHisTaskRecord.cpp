@@ -249,12 +249,13 @@ BOOL CViewHisTaskRecord::AddRecords()
 		m_aryRowTaskRec.RemoveAll();
 		pVirtual = NewVirtualRecord(this);
 
-		// Every accepted record goes to the front: rows keep the list's order.
-		for (int i = (int)m_aryTaskRec.GetSize() - 1; i >= 0; i--)
+		// Every accepted record goes to the end: rows keep the list's order.
+		m_aryRowTaskRec.SetSize(0, m_aryTaskRec.GetSize());
+		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		{
 			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 			if (pRecord != NULL)
-				AddRecord(pRecord, TRUE, -1);
+				AddRecord(pRecord, TRUE, (int)m_aryRowTaskRec.GetSize());
 		}
 
 		if (m_wndReport.GetSafeHwnd() != NULL)
@@ -307,10 +308,13 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 {
 	if (m_aryRowTaskRec.GetSize() == 0)
 		return -1;
+	if (pStrTaskID == NULL)
+		return (int)m_aryRowTaskRec.GetSize();
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < m_aryRowTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(i);
-		if (pRecord != NULL && pStrTaskID != NULL && pRecord->strTaskID.Compare(*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->strTaskID) == strKey)
 			return i;
 	}
 	return (int)m_aryRowTaskRec.GetSize();
@@ -371,6 +375,52 @@ static BOOL GoesAheadOnRead(const CTaskRecord* a, const CTaskRecord* b)
 {
 	return a->nHisSaveTime > b->nHisSaveTime ||
 	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime > b->nSetTime);
+}
+
+// Puts the records of one file, in the order they were read, into the list,
+// each where GoesAheadOnRead places it: before the first record it goes ahead
+// of. Putting them in one by one that way keeps the list ordered, and each
+// record lands behind every record it ties with, those of the list and those
+// read before it; that is the stable order of the list followed by the file.
+// So the file's records are stably sorted among themselves and merged with
+// the list, the list's record first on a tie: the same list in n log n.
+void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead)
+{
+	if (aryRead.empty())
+		return;
+	auto fnAhead = [](const CTaskRecord* a, const CTaskRecord* b) { return GoesAheadOnRead(a, b) != FALSE; };
+	std::stable_sort(aryRead.begin(), aryRead.end(), fnAhead);
+
+	int nCount = (int)pAryTaskRec->GetSize();
+	if (nCount == 0)
+	{
+		pAryTaskRec->SetSize((INT_PTR)aryRead.size());
+		for (size_t i = 0; i < aryRead.size(); i++)
+			pAryTaskRec->SetAt((INT_PTR)i, aryRead[i]);
+		return;
+	}
+
+	// A null entry of the list is never passed by a record put in one by one
+	// (it counts as not gone ahead of), so it stays with the record before it.
+	std::vector<CTaskRecord*> aryMerged;
+	aryMerged.reserve((size_t)nCount + aryRead.size());
+	size_t r = 0;
+	for (int i = 0; i < nCount; i++)
+	{
+		CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(i);
+		if (pRec != NULL)
+		{
+			while (r < aryRead.size() && fnAhead(aryRead[r], pRec))
+				aryMerged.push_back(aryRead[r++]);
+		}
+		aryMerged.push_back(pRec);
+	}
+	while (r < aryRead.size())
+		aryMerged.push_back(aryRead[r++]);
+
+	pAryTaskRec->SetSize((INT_PTR)aryMerged.size());
+	for (size_t i = 0; i < aryMerged.size(); i++)
+		pAryTaskRec->SetAt((INT_PTR)i, aryMerged[i]);
 }
 
 BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
@@ -440,6 +490,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		UNREFERENCED_PARAMETER(bRowFound);
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		m_taskIndex.Added(pCopy->strTaskID);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
 
@@ -747,6 +798,10 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
 
+	// The file's records are collected first and then merged into the list
+	// (see MergeReadRecords).
+	std::vector<CTaskRecord*> aryRead;
+	aryRead.reserve((size_t)nodes.GetCount());
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
 		IXMLDOMNode* pNode = nodes.GetItem(i);
@@ -802,19 +857,8 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			continue;
 		}
 		pNode->Release();
-
-		int nCount = (int)pAryTaskRec->GetSize();
-		int nPos = nCount;
-		for (int j = 0; j < nCount; j++)
-		{
-			CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(j);
-			if (pRec != NULL && GoesAheadOnRead(pRecord, pRec))
-			{
-				nPos = j;
-				break;
-			}
-		}
-		pAryTaskRec->InsertAt(nPos, pRecord);
+		aryRead.push_back(pRecord);
 	}
+	MergeReadRecords(pAryTaskRec, aryRead);
 	return TRUE;
 }

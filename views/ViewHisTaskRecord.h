@@ -8,6 +8,8 @@
 
 #include "TaskViewBase.h"
 
+#include <vector>
+
 class CViewHisTaskRecord : public CTaskViewBase
 {
 	DECLARE_DYNCREATE(CViewHisTaskRecord)
@@ -52,6 +54,7 @@ public:
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
 	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines);
+	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);
 

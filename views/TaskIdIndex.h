@@ -1,0 +1,71 @@
+// TaskIdIndex.h - how many records of a view's task list carry each task ID.
+//
+// FindTaskRec asks it first: a push of a new task (the common case) learns
+// that no record has its ID without looking at the list. The view keeps it
+// in step with the list: every record put into the list is Added, every
+// record taken out is Removed, clearing the list Clears it. As a guard, an
+// index whose record count differs from the list's size is rebuilt from the
+// list before it is asked (a bulk change such as a day file's read).
+#pragma once
+
+#include "TaskRecord.h"
+
+#include <afxcoll.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class CTaskIdIndex
+{
+public:
+	// The task ID as the list's comparison sees it: the bytes up to the first
+	// terminator.
+	static std::string_view Key(const CString& strTaskID) { return std::string_view((LPCTSTR)strTaskID); }
+
+	void Added(const CString& strTaskID)
+	{
+		++m_mapCount[std::string(Key(strTaskID))];
+		++m_nRecords;
+	}
+
+	void Removed(const CString& strTaskID)
+	{
+		auto it = m_mapCount.find(Key(strTaskID));
+		if (it != m_mapCount.end() && --it->second == 0)
+			m_mapCount.erase(it);
+		--m_nRecords;
+	}
+
+	void Clear()
+	{
+		m_mapCount.clear();
+		m_nRecords = 0;
+	}
+
+	// Brings the index in step with the list when their sizes differ.
+	void Check(const CPtrArray& aryTaskRec)
+	{
+		if (m_nRecords == (INT_PTR)aryTaskRec.GetSize())
+			return;
+		Clear();
+		for (INT_PTR i = 0; i < aryTaskRec.GetSize(); i++)
+		{
+			const CTaskRecord* pRecord = (const CTaskRecord*)aryTaskRec.GetAt(i);
+			if (pRecord != NULL)
+				++m_mapCount[std::string(Key(pRecord->strTaskID))];
+		}
+		m_nRecords = aryTaskRec.GetSize();
+	}
+
+	BOOL Contains(const CString& strTaskID) const { return m_mapCount.find(Key(strTaskID)) != m_mapCount.end(); }
+
+private:
+	struct Hash
+	{
+		using is_transparent = void;
+		size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+	};
+	std::unordered_map<std::string, int, Hash, std::equal_to<>> m_mapCount;
+	INT_PTR m_nRecords = 0;  // list entries counted, null entries included
+};
