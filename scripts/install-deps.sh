@@ -11,6 +11,9 @@ packages=(
   libpugixml-dev
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-arphic-uming
+  # Test fixtures of font resolution: a second font with Traditional Chinese
+  # coverage, and a font without it.
+  fonts-droid-fallback fonts-dejavu-core
   libsdl2-dev
 )
 

@@ -478,8 +478,13 @@ TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 	                 Line("Bad", kNow - kDay + 1, kNow - 2 * kDay, "A1", "nAccType='0' nStatus='abc'") +
 	                 Line("After", kNow - kDay, kNow - 2 * kDay)));
 	Open();
+	m_host.m_aryLog.clear();
 	Query(20261221, 20261221);
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Before", "After" }));
+	// The conversion error is thrown in the platform and caught by its type
+	// in the module, whose own type information is local to it: the catch-all
+	// (which traces an exception) is not reached.
+	EXPECT_TRUE(TraceLines("CViewHisTaskRecord::LoadFileData").empty());
 	// The host goes on: a push still reaches the view.
 	m_host.Push(6, { Rec("New", kNow) });
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "New" }));
