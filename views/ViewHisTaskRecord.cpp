@@ -29,6 +29,7 @@
 #include "VantorTradeView.h"
 #include "TaskFileNodes.h"
 #include "XmlAttrText.h"
+#include "TaskFileText.h"
 
 #include <algorithm>
 
@@ -620,29 +621,60 @@ int CViewHisTaskRecord::CountLines(CString strText)
 // ---------------------------------------------------------------------------
 // Day files
 
-static const char s_szHisRecordLine[] =
-	"<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s' "
-	"nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s' "
-	"strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d' "
-	"strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n";
-
-// Formats one record line of a day file.
-static CString FormatHisRecordLine(const CTaskRecord* p)
+// Puts one record line of a day file into the text:
+// "<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s'
+//  nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s'
+//  strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d'
+//  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
+// with every text value as GetXmlAttrText gives it and both times as local
+// "%Y%m%d-%H%M%S".
+static void AppendHisRecordLine(CTaskFileText& text, const CTaskRecord* p)
 {
-	CString strLine;
-	strLine.Format(s_szHisRecordLine,
-	               (LPCTSTR)GetXmlAttrText(p->strRuleID), (LPCTSTR)GetXmlAttrText(p->strTaskID), p->nStatus,
-	               (LPCTSTR)GetXmlAttrText(p->strStatus), (LPCTSTR)GetXmlAttrText(p->strAccount),
-	               (LPCTSTR)GetXmlAttrText(p->strAccTradeID), p->nAccType, (int)p->nSetTime,
-	               (LPCTSTR)GetXmlAttrText(p->strTouchProdID), (LPCTSTR)GetXmlAttrText(p->strTYPE),
-	               (LPCTSTR)GetXmlAttrText(p->strTouchCond), (LPCTSTR)GetXmlAttrText(p->strTouchAct),
-	               (LPCTSTR)GetXmlAttrText(p->strOrderProdID), (LPCTSTR)GetXmlAttrText(p->strOrderCond),
-	               (LPCTSTR)GetXmlAttrText(p->strPursuePrice), (LPCTSTR)GetXmlAttrText(p->strSeperate),
-	               p->nSendCount, (LPCTSTR)GetXmlAttrText(p->strRawSettingData),
-	               (LPCTSTR)GetXmlAttrText(p->strRawRuleData),
-	               (LPCTSTR)CTime(p->nSetTime).Format("%Y%m%d-%H%M%S"), (int)p->nHisSaveTime,
-	               (LPCTSTR)CTime(p->nHisSaveTime).Format("%Y%m%d-%H%M%S"));
-	return strLine;
+	text.Append("<TaskRecord strRuleID='");
+	text.AppendAttr(p->strRuleID);
+	text.Append("' strTaskID='");
+	text.AppendAttr(p->strTaskID);
+	text.Append("' nStatus='");
+	text.AppendInt(p->nStatus);
+	text.Append("' strStatus='");
+	text.AppendAttr(p->strStatus);
+	text.Append("' strAccount='");
+	text.AppendAttr(p->strAccount);
+	text.Append("' strAccTradeID='");
+	text.AppendAttr(p->strAccTradeID);
+	text.Append("' nAccType='");
+	text.AppendInt(p->nAccType);
+	text.Append("' nSetTime='");
+	text.AppendInt((int)p->nSetTime);
+	text.Append("' strTouchProdID='");
+	text.AppendAttr(p->strTouchProdID);
+	text.Append("' strTYPE='");
+	text.AppendAttr(p->strTYPE);
+	text.Append("' strTouchCond='");
+	text.AppendAttr(p->strTouchCond);
+	text.Append("' strTouchAct='");
+	text.AppendAttr(p->strTouchAct);
+	text.Append("' strOrderProdID='");
+	text.AppendAttr(p->strOrderProdID);
+	text.Append("' strOrderCond='");
+	text.AppendAttr(p->strOrderCond);
+	text.Append("' strPursuePrice='");
+	text.AppendAttr(p->strPursuePrice);
+	text.Append("' strSeperate='");
+	text.AppendAttr(p->strSeperate);
+	text.Append("' nSendCount='");
+	text.AppendInt(p->nSendCount);
+	text.Append("' strRawSettingData='");
+	text.AppendAttr(p->strRawSettingData);
+	text.Append("' strRawRuleData='");
+	text.AppendAttr(p->strRawRuleData);
+	text.Append("' SetTimeFormat='");
+	text.AppendLocalTime(p->nSetTime, TRUE);
+	text.Append("' nHisSaveTime='");
+	text.AppendInt((int)p->nHisSaveTime);
+	text.Append("' HisSaveFormat='");
+	text.AppendLocalTime(p->nHisSaveTime, TRUE);
+	text.Append("' />\n");
 }
 
 // Today's file is replaced as a whole by every save, but the task list holds
@@ -695,7 +727,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (p != NULL && CTime(p->nHisSaveTime).Format("%Y%m%d") == strToday)
+		if (p != NULL && IsLocalDay(p->nHisSaveTime, strToday))
 			aryWrite.Add(p);
 	}
 	CPtrArray aryKept;
@@ -715,17 +747,16 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		aryWrite.InsertAt(nPos, pKept);
 	}
 
-	CString strLines;
+	CTaskFileText lines;
+	lines.Reserve((size_t)aryWrite.GetSize() * 640);
 	for (int i = 0; i < aryWrite.GetSize(); i++)
-		strLines += FormatHisRecordLine((CTaskRecord*)aryWrite.GetAt(i));
+		AppendHisRecordLine(lines, (CTaskRecord*)aryWrite.GetAt(i));
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
 	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
 	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
-	CString strDocument;
-	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
-	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
+	CString strDocument = BuildTaskDocument(strSaveTime, strSaveDate, lines);
 
 	CString strFileName;
 	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
