@@ -5,7 +5,8 @@
 // in step with the list: every record put into the list is Added, every
 // record taken out is Removed, clearing the list Clears it. As a guard, an
 // index whose record count differs from the list's size is rebuilt from the
-// list before it is asked (a bulk change such as a day file's read).
+// list before it is asked (a bulk change such as a day file's read). It also
+// knows whether the current view's list is still ordered by set time.
 #pragma once
 
 #include "TaskRecord.h"
@@ -41,6 +42,21 @@ public:
 	{
 		m_mapCount.clear();
 		m_nRecords = 0;
+		m_bOrdered = TRUE;
+	}
+
+	// Whether the list is ordered by set time, newest first, without a null
+	// entry: then the place of a new task can be searched by halves. A task
+	// that keeps its place while its set time changes may end the order.
+	BOOL IsOrdered() const { return m_bOrdered; }
+	void NoteReplaced(const CPtrArray& aryTaskRec, INT_PTR nIndex)
+	{
+		const CTaskRecord* p = (const CTaskRecord*)aryTaskRec.GetAt(nIndex);
+		const CTaskRecord* pBefore = nIndex > 0 ? (const CTaskRecord*)aryTaskRec.GetAt(nIndex - 1) : NULL;
+		const CTaskRecord* pAfter = nIndex + 1 < aryTaskRec.GetSize() ? (const CTaskRecord*)aryTaskRec.GetAt(nIndex + 1) : NULL;
+		if (p == NULL || (pBefore != NULL && pBefore->nSetTime < p->nSetTime) ||
+		    (pAfter != NULL && p->nSetTime < pAfter->nSetTime))
+			m_bOrdered = FALSE;
 	}
 
 	// Brings the index in step with the list when their sizes differ.
@@ -49,11 +65,19 @@ public:
 		if (m_nRecords == (INT_PTR)aryTaskRec.GetSize())
 			return;
 		Clear();
+		const CTaskRecord* pBefore = NULL;
 		for (INT_PTR i = 0; i < aryTaskRec.GetSize(); i++)
 		{
 			const CTaskRecord* pRecord = (const CTaskRecord*)aryTaskRec.GetAt(i);
-			if (pRecord != NULL)
-				++m_mapCount[std::string(Key(pRecord->strTaskID))];
+			if (pRecord == NULL)
+			{
+				m_bOrdered = FALSE;
+				continue;
+			}
+			++m_mapCount[std::string(Key(pRecord->strTaskID))];
+			if (pBefore != NULL && pBefore->nSetTime < pRecord->nSetTime)
+				m_bOrdered = FALSE;
+			pBefore = pRecord;
 		}
 		m_nRecords = aryTaskRec.GetSize();
 	}
@@ -68,4 +92,5 @@ private:
 	};
 	std::unordered_map<std::string, int, Hash, std::equal_to<>> m_mapCount;
 	INT_PTR m_nRecords = 0;  // list entries counted, null entries included
+	BOOL m_bOrdered = TRUE;
 };

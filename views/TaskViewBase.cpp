@@ -332,6 +332,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		// The task keeps its place, even if its set time changed.
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
+		m_taskIndex.NoteReplaced(m_aryTaskRec, nListIndex);
 		if (IsValidRow(m_wndReport, nRowIndex))
 			AddRecord(pCopy, FALSE, nRowIndex);
 		delete pOld;
@@ -342,13 +343,32 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		// front of it; rows follow the same relative order.
 		int nCount = (int)m_aryTaskRec.GetSize();
 		int nListPos = nCount;
-		for (int i = 0; i < nCount; i++)
+		m_taskIndex.Check(m_aryTaskRec);
+		if (m_taskIndex.IsOrdered())
 		{
-			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-			if (pRec != NULL && pRec->nSetTime <= pCopy->nSetTime)
+			// The first task that is not newer, searched by halves.
+			int nLow = 0;
+			int nHigh = nCount;
+			while (nLow < nHigh)
 			{
-				nListPos = i;
-				break;
+				int nMid = nLow + (nHigh - nLow) / 2;
+				if (((CTaskRecord*)m_aryTaskRec.GetAt(nMid))->nSetTime <= pCopy->nSetTime)
+					nHigh = nMid;
+				else
+					nLow = nMid + 1;
+			}
+			nListPos = nLow;
+		}
+		else
+		{
+			for (int i = 0; i < nCount; i++)
+			{
+				CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+				if (pRec != NULL && pRec->nSetTime <= pCopy->nSetTime)
+				{
+					nListPos = i;
+					break;
+				}
 			}
 		}
 

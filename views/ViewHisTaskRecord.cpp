@@ -751,6 +751,10 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	lines.Reserve((size_t)aryWrite.GetSize() * 640);
 	for (int i = 0; i < aryWrite.GetSize(); i++)
 		AppendHisRecordLine(lines, (CTaskRecord*)aryWrite.GetAt(i));
+	// What a read of the new file will give, while the kept records exist.
+	std::vector<CTaskRecord> aryReadBack;
+	int nReadBackLines = 0;
+	BOOL bReadBack = m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
@@ -760,7 +764,17 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 
 	CString strFileName;
 	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
-	return SaveFile(strFileName, strDocument);
+	BOOL bSaved = SaveFile(strFileName, strDocument);
+
+	// What a read of the new file gives: the records just written. SaveFile
+	// has just asked for the user ID it saved under.
+	CString strPath;
+	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&m_strUserID), (LPCTSTR)strFileName);
+	if (bSaved && bReadBack)
+		m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines);
+	else
+		m_dayFileMemo.Forget(strPath);
+	return bSaved;
 }
 
 BOOL CViewHisTaskRecord::LoadTaskFile()
@@ -792,12 +806,24 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	if (IsPlainUserID(strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
+		std::vector<CString> aryPaths;
 		for (int i = 0; i < aryDate.GetSize(); i++)
 		{
 			CString strPath;
 			strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)aryDate.GetAt(i));
 			LoadFileData(strPath);
+			aryPaths.push_back(strPath);
 		}
+		// The memo keeps the files of the range and today's (which a save
+		// may read back).
+		CString strTodayPath;
+		strTodayPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)strToday);
+		aryPaths.push_back(strTodayPath);
+		m_dayFileMemo.KeepOnly(aryPaths);
+	}
+	else
+	{
+		m_dayFileMemo.Clear();
 	}
 
 	AddRecords();
@@ -836,13 +862,41 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
 	};
+	// The file's records are collected first and then merged into the list
+	// (see MergeReadRecords). A file that has not changed since the view
+	// last read or wrote it gives the records it gave then.
+	std::vector<CTaskRecord*> aryRead;
+	int nMemoLines = 0;
+	if (const std::vector<CTaskRecord>* pMemo = m_dayFileMemo.Lookup(strPath, &nMemoLines))
+	{
+		try
+		{
+			aryRead.reserve(pMemo->size());
+			for (const CTaskRecord& record : *pMemo)
+				aryRead.push_back(new CTaskRecord(record));
+		}
+		catch (...)
+		{
+			for (CTaskRecord* p : aryRead)
+				delete p;
+			aryRead.clear();
+			m_dayFileMemo.Forget(strPath);
+			return ReadFileData(strPath, pAryTaskRec, pnRowLines);
+		}
+		if (nMemoLines > *pnRowLines)
+			*pnRowLines = nMemoLines;
+		MergeReadRecords(pAryTaskRec, aryRead);
+		return TRUE;
+	}
+
+	VT_FILE_IDENTITY idBefore;
+	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+	std::vector<CTaskRecord> aryMemo;
+	int nFileLines = 0;
+
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
-
-	// The file's records are collected first and then merged into the list
-	// (see MergeReadRecords).
-	std::vector<CTaskRecord*> aryRead;
 	aryRead.reserve((size_t)nodes.GetCount());
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
@@ -861,8 +915,15 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			GetAttrStringDef(pNode, "strAccount", &record.strAccount, "");
 			GetAttrStringDef(pNode, "strAccTradeID", &record.strAccTradeID, "");
 			GetAttrIntDef(pNode, "nAccType", &record.nAccType, 99);
+			// A time that the file does not hold is the time of the read: such
+			// a file is read again every time.
 			int nValue = 0;
-			GetAttrIntDef(pNode, "nSetTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			int nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!GetAttrInt(pNode, "nSetTime", &nValue))
+			{
+				nValue = nNow;
+				bMemo = FALSE;
+			}
 			record.nSetTime = nValue;
 			GetAttrStringDef(pNode, "strTouchProdID", &record.strTouchProdID, "");
 			GetAttrStringDef(pNode, "strTYPE", &record.strTYPE, "");
@@ -875,14 +936,23 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			GetAttrIntDef(pNode, "nSendCount", &record.nSendCount, 0);
 			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
 			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-			GetAttrIntDef(pNode, "nHisSaveTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!GetAttrInt(pNode, "nHisSaveTime", &nValue))
+			{
+				nValue = nNow;
+				bMemo = FALSE;
+			}
 			record.nHisSaveTime = nValue;
 
 			int nLines = std::max(CountLines(record.strAccount), std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
 			if (nLines > *pnRowLines)
 				*pnRowLines = nLines;
+			if (nLines > nFileLines)
+				nFileLines = nLines;
 
 			pRecord = new CTaskRecord(record);
+			if (bMemo)
+				aryMemo.push_back(record);
 		}
 		catch (_com_error&)
 		{
@@ -896,11 +966,16 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			delete pRecord;
 			pNode->Release();
 			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			bMemo = FALSE;
 			continue;
 		}
 		pNode->Release();
 		aryRead.push_back(pRecord);
 	}
 	MergeReadRecords(pAryTaskRec, aryRead);
+	if (bMemo)
+		m_dayFileMemo.RememberRead(strPath, idBefore, std::move(aryMemo), nFileLines);
+	else
+		m_dayFileMemo.Forget(strPath);
 	return TRUE;
 }
