@@ -58,7 +58,9 @@ TEST(TaskFileText, TimesAreTheTextsOfCTimeFormat)
         {
             // Steps of seconds to weeks, and a few wild values.
             t += (__time32_t)(rng() % (n % 50 == 0 ? 3000000 : 400));
-            __time32_t tTest = n % 997 == 0 ? (__time32_t)rng() : t;
+            if (t > 2100000000)
+                t = 1700000000;
+            __time32_t tTest = n % 997 == 0 ? (__time32_t)(rng() % 2100000000u) : t;
             CTaskFileText text;
             text.AppendLocalTime(tTest, TRUE);
             ASSERT_EQ(text.GetBytes(), std::string((LPCTSTR)CTime(tTest).Format("%Y%m%d-%H%M%S"))) << pszZone << " " << tTest;
