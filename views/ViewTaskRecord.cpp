@@ -593,8 +593,10 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		strLines += strLine;
 	}
 
-	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
-	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	// One reading of the clock: the save date is the date of the save time.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strSaveDate = tNow.Format("%Y%m%d");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
 	CString strDocument;
 	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
 	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
