@@ -286,7 +286,13 @@ BOOL CViewHisTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		return FALSE;
 	}
 	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
+	{
+		// A replacement that the account filter hides takes the row out:
+		// the entry points at the record being replaced, which is freed next.
+		if (!bNewRow && nIndex >= 0 && nIndex < m_aryRowTaskRec.GetSize())
+			m_aryRowTaskRec.RemoveAt(nIndex);
 		return TRUE;
+	}
 
 	if (bNewRow)
 	{
@@ -413,7 +419,12 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
 		if (nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
+		{
 			AddRecord(pCopy, FALSE, nRowIndex);
+			// The row list never keeps a record that is freed.
+			if (nRowIndex < m_aryRowTaskRec.GetSize() && m_aryRowTaskRec.GetAt(nRowIndex) == pOld)
+				m_aryRowTaskRec.RemoveAt(nRowIndex);
+		}
 		delete pOld;
 	}
 	else

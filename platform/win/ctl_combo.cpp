@@ -269,7 +269,7 @@ void PaintField(HWND h, ComboState* st, HDC hdc) {
         tr.left += 2;
         DrawText(hdc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     }
-    if (st->focus && !st->list && enabled) DrawFocusRect(hdc, &text);
+    if (st->focus && !st->list && enabled && FocusCuesShown(h)) DrawFocusRect(hdc, &text);
 }
 
 int InsertAt(HWND h, ComboState* st, int index, const char* s) {
@@ -344,6 +344,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
         if (!wp) CloseList(h, st, false);
         InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_UPDATEUISTATE:
+        DefWindowProc(h, msg, wp, lp);
+        if (st->focus) InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_SETFOCUS:
         st->focus = true;
