@@ -712,7 +712,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
-	if (IsPlainUserID(strUserID))
+	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
 		for (int i = 0; i < aryDate.GetSize(); i++)

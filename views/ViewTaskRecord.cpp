@@ -546,7 +546,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 BOOL CViewTaskRecord::LoadTaskFile()
 {
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
 		return TRUE;
 
 	CString strPath;
@@ -662,7 +662,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
 		return FALSE;
 
 	CString strPath;
