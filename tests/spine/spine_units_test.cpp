@@ -317,7 +317,12 @@ TEST(XmlAttrText, KeepsWhatXmlCanCarryAndReplacesWhatItCannot)
 		{ "許功蓋", "許功蓋" },                 // trail bytes 0x5C stay
 		{ "bell\x07", "bell?" },
 		{ "lead at end \xB3", "lead at end ?" },
-		{ "lead before quote \xB3'", "lead before quote ?&apos;" },
+		// A lead byte and the byte after it are one character of the code
+		// page, unassigned or not: "?" takes both.
+		{ "lead before quote \xB3'", "lead before quote ?" },
+		{ "\xA3\xC0x", "?x" },
+		{ "\xA4\x40\xA3\xC0\xA4\x40", "\xA4\x40?\xA4\x40" },
+		{ "\xA4\n", "?" },
 	};
 	for (const Case& c : aCases)
 		EXPECT_STREQ((LPCTSTR)GetXmlAttrText(c.pszText), c.pszStored) << c.pszText;
