@@ -700,6 +700,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
 
+	// A range of many days takes a while to read: show the wait cursor.
+	CWaitCursor wait;
+
 	// Whether the task list now holds today's file (see SaveTaskFile).
 	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
 	for (int i = 0; i < aryDate.GetSize(); i++)
