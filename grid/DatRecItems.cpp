@@ -189,17 +189,18 @@ void CDatRecItemButtonText::OnClick(XTP_REPORTRECORDITEM_CLICKARGS* pClickArgs)
 		return;
 	CXTPReportControl* pControl = pClickArgs->pControl;
 
-	// A press marks at most one button (their rectangles do not overlap), so
-	// at most one fires. The view's answer to the notification may refill or
-	// remove this row, destroying this item: after sending, nothing of the
-	// item is touched again.
+	// Only the pressed button under the click fires: a press left on another
+	// button (or released over another one) is no click of it. The view's
+	// answer to the notification may refill or remove this row, destroying
+	// this item: after sending, nothing of the item is touched again.
 	LRESULT lResult = 0;
 	if (m_pButtons != NULL)
 	{
 		for (int i = 0; i < m_pButtons->GetSize(); i++)
 		{
 			CItemButton* pButton = m_pButtons->GetButton(i);
-			if (pButton == NULL || !pButton->m_bEnabled || !pButton->m_bPressed)
+			if (pButton == NULL || !pButton->m_bEnabled || !pButton->m_bPressed ||
+			    !::PtInRect(&pButton->m_rcButton, pClickArgs->ptClient))
 				continue;
 			pButton->m_bPressed = FALSE;
 			pClickArgs->ptClient = CPoint(pButton->m_nID, 0);
@@ -287,8 +288,14 @@ void CDatVirtualRecItemButtonText::OnMouseMove(UINT nFlags, CPoint point)
 
 void CDatVirtualRecItemButtonText::OnClick(XTP_REPORTRECORDITEM_CLICKARGS* pClickArgs)
 {
+	CPoint ptPressed = m_ptPressed;
 	m_ptPressed = CPoint(-1, -1);
 	if (pClickArgs == NULL || pClickArgs->pControl == NULL)
+		return;
+	// A click whose press this item did not see in the clicked cell is no
+	// click: a host push during the press gives the grid a new record, whose
+	// items know no press, and moves the rows.
+	if (!::PtInRect(&pClickArgs->rcItem, ptPressed))
 		return;
 	// Every click on the cell, with its real point; the view finds the
 	// button by position. The control redraws on button-up.

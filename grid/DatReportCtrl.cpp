@@ -8,9 +8,11 @@ IMPLEMENT_DYNCREATE(CDatReportCtrl, CXTPReportControl)
 BEGIN_MESSAGE_MAP(CDatReportCtrl, CXTPReportControl)
 	ON_WM_LBUTTONDOWN()
 	ON_WM_LBUTTONUP()
+	ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CDatReportCtrl::CDatReportCtrl()
+	: m_bInButtonUp(FALSE)
 {
 }
 
@@ -63,35 +65,43 @@ void CDatReportCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 
 	// The kit delivers the click here, so a button's notification always
 	// comes before the release below.
+	m_bInButtonUp = TRUE;
 	CXTPReportControl::OnLButtonUp(nFlags, point);
-
-	CXTPReportRecords* pRecords = GetRecords();
-	int nFocused = GetFocusedRowIndex();
-	if (nFocused == -1 || pRecords == NULL || nFocused >= pRecords->GetCount())
+	m_bInButtonUp = FALSE;
+	if (GetSafeHwnd() == NULL)
 		return;
 
-	// The release goes to the focused row, not to the row under the cursor,
-	// so a button pressed and then left by dragging is still released.
-	CXTPReportRows* pScreenRows = GetScreenRows();
-	CXTPReportRow* pFocusedRow = NULL;
-	for (int i = 0; pScreenRows != NULL && i < pScreenRows->GetCount(); i++)
+	ReleaseButtons(point);
+	RedrawControl();
+}
+
+void CDatReportCtrl::OnCaptureChanged(CWnd* pWnd)
+{
+	CXTPReportControl::OnCaptureChanged(pWnd);
+	if (m_bInButtonUp || (pWnd != NULL && pWnd->GetSafeHwnd() == GetSafeHwnd()))
+		return;
+	// The press ends without a click.
+	ReleaseButtons(CPoint(-1, -1));
+	RedrawControl();
+}
+
+void CDatReportCtrl::ReleaseButtons(CPoint point)
+{
+	CXTPReportRecords* pRecords = GetRecords();
+	if (pRecords == NULL)
+		return;
+	// In virtual mode one record serves every row.
+	int nCount = pRecords->IsVirtualMode() ? 1 : pRecords->GetCount();
+	for (int i = 0; i < nCount; i++)
 	{
-		CXTPReportRow* pRow = pScreenRows->GetAt(i);
-		if (pRow != NULL && pRow->GetIndex() == nFocused)
+		CXTPReportRecord* pRecord = pRecords->IsVirtualMode() ? pRecords->GetVirtualRecord() : pRecords->GetAt(i);
+		if (pRecord == NULL)
+			continue;
+		for (int j = 0; j < pRecord->GetItemCount(); j++)
 		{
-			pFocusedRow = pRow;
-			break;
+			CXTPReportRecordItem* pItem = pRecord->GetItem(j);
+			if (pItem != NULL)
+				pItem->OnMouseMove(DATREPORT_RELEASE, point);
 		}
 	}
-	if (pFocusedRow == NULL || pFocusedRow->GetRecord() == NULL)
-		return;
-
-	CXTPReportRecord* pRecord = pFocusedRow->GetRecord();
-	for (int i = 0; i < pRecord->GetItemCount(); i++)
-	{
-		CXTPReportRecordItem* pItem = pRecord->GetItem(i);
-		if (pItem != NULL)
-			pItem->OnMouseMove(DATREPORT_RELEASE, point);
-	}
-	RedrawControl();
 }

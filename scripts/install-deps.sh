@@ -5,12 +5,16 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  file  # cpack -G DEB finds the binaries for dpkg-shlibdeps with it
   g++-multilib
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-arphic-uming
+  # Test fixtures of font resolution: a second font with Traditional Chinese
+  # coverage, and a font without it.
+  fonts-droid-fallback fonts-dejavu-core
   libsdl2-dev
 )
 

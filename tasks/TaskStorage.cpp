@@ -36,6 +36,22 @@ CString GetUserFolder(const CString* pStrUserID)
 	return strUserFolder;
 }
 
+// TRUE for a trail byte of code page 950.
+static BOOL IsTrailByte950(unsigned char c)
+{
+	return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE);
+}
+
+// The length of the character at p: 2 for a lead byte followed by a trail
+// byte, 0 for a lead byte without one (at the end, or before any other
+// byte), 1 for every other byte.
+static int CharLength950(const unsigned char* p)
+{
+	if (!::IsDBCSLeadByteEx(950, *p))
+		return 1;
+	return IsTrailByte950(p[1]) ? 2 : 0;
+}
+
 BOOL IsPlainUserID(const CString& strUserID)
 {
 	if (strUserID == "." || strUserID == "..")
@@ -43,16 +59,16 @@ BOOL IsPlainUserID(const CString& strUserID)
 	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
 	while (*p != 0)
 	{
-		if (_ismbblead(*p) && p[1] != 0)
-		{
-			// A double-byte character: its trail byte may be a backslash
-			// (as in 許) without being a separator.
-			p += 2;
-			continue;
-		}
-		if (*p == '\\' || *p == '/' || *p < 0x20 || *p == 0x7F)
+		int nLen = CharLength950(p);
+		// A lead byte without its trail byte would pair with whatever the
+		// path puts after it (the folder's backslash) or hide the byte
+		// after it (a line feed); a pair's trail byte may be a backslash
+		// (as in 許) without being a separator.
+		if (nLen == 0)
 			return FALSE;
-		p++;
+		if (nLen == 1 && (*p == '\\' || *p == '/' || *p < 0x20 || *p == 0x7F))
+			return FALSE;
+		p += nLen;
 	}
 	return TRUE;
 }
@@ -61,9 +77,17 @@ CString GetTraceableUserID(const CString& strUserID)
 {
 	CString strResult;
 	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
-	for (; *p != 0; p++)
+	while (*p != 0)
 	{
-		if (*p < 0x20 || *p == 0x7F)
+		int nLen = CharLength950(p);
+		if (nLen == 2)
+		{
+			strResult += (char)p[0];
+			strResult += (char)p[1];
+			p += 2;
+			continue;
+		}
+		if (nLen == 0 || *p < 0x20 || *p == 0x7F)
 		{
 			CString strCode;
 			strCode.Format("\\x%02X", *p);
@@ -71,8 +95,19 @@ CString GetTraceableUserID(const CString& strUserID)
 		}
 		else
 			strResult += (char)*p;
+		p++;
 	}
 	return strResult;
+}
+
+BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID)
+{
+	if (IsPlainUserID(strUserID))
+		return FALSE;
+	CString strTrace;
+	strTrace.Format("%s UserID Refused. UserID=[%s]", lpszWhere, (LPCTSTR)GetTraceableUserID(strUserID));
+	theApp.Trace(strTrace, 0);
+	return TRUE;
 }
 
 BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
@@ -125,13 +160,8 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 		return FALSE;
 
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
-	{
-		CString strTrace;
-		strTrace.Format("CTaskViewBase::SaveFile UserID Refused. UserID=[%s]", (LPCTSTR)GetTraceableUserID(strUserID));
-		theApp.Trace(strTrace, 0);
+	if (TraceRefusedUserID("CTaskViewBase::SaveFile", strUserID))
 		return FALSE;
-	}
 
 	CString strPath;
 	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), lpszFileName);

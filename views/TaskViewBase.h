@@ -49,6 +49,10 @@ public:
 	virtual BOOL PrepareQuery();
 	virtual void QueryTaskRecs(CPtrArray* pAryTaskRec) = 0;
 	virtual BOOL AddRecords();
+	// Applies the view's filters: a task they hide gets no row (TRUE), and
+	// when its row was to be refilled (bNewRow FALSE) that row is taken out.
+	// With bNewRow a row is made at nIndex (-1 appends); without, the row at
+	// nIndex is refilled. The grid is not repopulated.
 	virtual BOOL AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex) = 0;
 	virtual void OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult) = 0;
 	virtual int  GetCheckColumn();

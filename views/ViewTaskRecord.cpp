@@ -286,7 +286,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	}
 
 	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
-		return TRUE;
+		return RemoveFilteredRow(bNewRow, nIndex);
 
 	if (!m_strProdID.IsEmpty())
 	{
@@ -298,7 +298,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
 			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
 			theApp.Trace(strTrace, 0);
-			return TRUE;
+			return RemoveFilteredRow(bNewRow, nIndex);
 		}
 	}
 
@@ -391,6 +391,20 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	m_wndReport.Populate();
 	FocusRow(nIndex);
 	m_wndReport.Populate();
+	return TRUE;
+}
+
+// A task that the filters hide has no row: when its row was to be refilled
+// (an update moved the task to an account or stock that is not chosen), the
+// row is taken out; its record showed the task's old state. The caller
+// repopulates the grid.
+BOOL CViewTaskRecord::RemoveFilteredRow(BOOL bNewRow, int nIndex)
+{
+	if (bNewRow || m_wndReport.GetSafeHwnd() == NULL)
+		return TRUE;
+	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
+	if (pRecords != NULL && nIndex >= 0 && nIndex < pRecords->GetCount())
+		pRecords->RemoveAt(nIndex);
 	return TRUE;
 }
 
@@ -532,7 +546,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 BOOL CViewTaskRecord::LoadTaskFile()
 {
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
 		return TRUE;
 
 	CString strPath;
@@ -579,8 +593,10 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		strLines += strLine;
 	}
 
-	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
-	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	// One reading of the clock: the save date is the date of the save time.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strSaveDate = tNow.Format("%Y%m%d");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
 	CString strDocument;
 	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
 	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
@@ -647,7 +663,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
 		return FALSE;
 
 	CString strPath;

@@ -51,6 +51,7 @@ public:
 	virtual BOOL SaveTaskFile();
 
 	void FocusRow(int nRowIndex);
+	BOOL RemoveFilteredRow(BOOL bNewRow, int nIndex);
 
 protected:
 	virtual void DoDataExchange(CDataExchange* pDX);

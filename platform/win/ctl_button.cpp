@@ -39,6 +39,9 @@ UINT OwnerDrawState(HWND h, ButtonState* st) {
     if (st->pushed) s |= ODS_SELECTED;
     if (st->focus) s |= ODS_FOCUS;
     if (!IsWindowEnabled(h)) s |= ODS_DISABLED;
+    LRESULT ui = SendMessage(h, WM_QUERYUISTATE, 0, 0);
+    if (ui & UISF_HIDEFOCUS) s |= ODS_NOFOCUSRECT;
+    if (ui & UISF_HIDEACCEL) s |= ODS_NOACCEL;
     HWND parent = GetParent(h);
     char cls[16] = "";
     if (parent) GetClassName(parent, cls, sizeof cls);
@@ -125,7 +128,7 @@ void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
         InflateRect(&tr, -2, -2);
         if (st->pushed) OffsetRect(&tr, 1, 1);
         DrawLabel(hdc, h, text, tr, TextFormat(style, true));
-        if (st->focus) {
+        if (st->focus && FocusCuesShown(h)) {
             RECT fr = r;
             InflateRect(&fr, -3, -3);
             DrawFocusRect(hdc, &fr);
@@ -165,7 +168,7 @@ void Paint(HWND h, ButtonState* st, HDC hdc, UINT action) {
             tr.left = b.right + 4;
         UINT fmt = TextFormat(style, false);
         DrawLabel(hdc, h, text, tr, fmt);
-        if (st->focus && !text.empty()) {
+        if (st->focus && !text.empty() && FocusCuesShown(h)) {
             RECT calc = tr;
             DrawText(hdc, text.c_str(), (int)text.size(), &calc, (fmt & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
             int th = calc.bottom - calc.top;
@@ -298,6 +301,12 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             Click(h);
         }
         return 0;
+    case WM_UPDATEUISTATE: {
+        LRESULT before = SendMessage(h, WM_QUERYUISTATE, 0, 0);
+        DefWindowProc(h, msg, wp, lp);
+        if (st->focus && SendMessage(h, WM_QUERYUISTATE, 0, 0) != before) StateChanged(h, st, ODA_FOCUS);
+        return 0;
+    }
     case WM_SETFOCUS:
         st->focus = true;
         StateChanged(h, st, ODA_FOCUS);

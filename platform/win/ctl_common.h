@@ -15,6 +15,11 @@
 
 namespace vt::ctl {
 
+// Whether the window shows where the keyboard focus is: Win32 hides the
+// focus rectangle until the keyboard is used in the window (UI state).
+inline bool FocusCuesShown(HWND h) { return !(SendMessage(h, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS); }
+
+
 // Per-window state of a control, owned by the map and erased at
 // WM_NCDESTROY. Keyed by handle: handles are never reused while in use.
 template <class T>

@@ -589,6 +589,8 @@ VT_API BOOL IsDialogMessageA(HWND hDlg, LPMSG m) {
                 switch (m->wParam) {
                 case VK_TAB:
                     if (!(code & DLGC_WANTTAB)) {
+                        // Moving with the keyboard shows where the focus is.
+                        SendMessage(hDlg, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
                         bool back = GetKeyState(VK_SHIFT) < 0;
                         HWND next = GetNextDlgTabItem(hDlg, focus == hDlg ? nullptr : focus, back);
                         if (next) SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)next, TRUE);
@@ -600,6 +602,7 @@ VT_API BOOL IsDialogMessageA(HWND hDlg, LPMSG m) {
                 case VK_RIGHT:
                 case VK_DOWN:
                     if (!(code & DLGC_WANTARROWS) && focus != hDlg) {
+                        SendMessage(hDlg, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
                         bool back = m->wParam == VK_LEFT || m->wParam == VK_UP;
                         HWND next = GetNextDlgGroupItem(hDlg, focus, back);
                         if (next && next != focus) {

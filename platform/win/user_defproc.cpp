@@ -391,7 +391,34 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFYFORMAT: return 1;  // NFR_ANSI
     case WM_SYSKEYDOWN:
         if (wp == VK_F4 && (lp & (1 << 29))) Send(TopOf(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt shows the keyboard cues, as it does on Win32.
+        else if (wp == VK_MENU) Send(h, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
         return 0;
+    // Keyboard cues: a change is asked of the top-level window (children
+    // pass it up); when it changes anything the top-level window tells its
+    // whole tree with WM_UPDATEUISTATE.
+    case WM_CHANGEUISTATE: {
+        WORD action = LOWORD(wp), flags = HIWORD(wp) & (UISF_HIDEFOCUS | UISF_HIDEACCEL | UISF_ACTIVE);
+        if (action != UIS_SET && action != UIS_CLEAR && action != UIS_INITIALIZE) return 0;
+        if ((w->style & WS_CHILD) && w->parent && !w->parent->isDesktop) {
+            Send(w->parent->hwnd, WM_CHANGEUISTATE, wp, lp);
+            return 0;
+        }
+        WORD next = action == UIS_CLEAR ? (WORD)(w->uiState & ~flags) : (WORD)(w->uiState | flags);
+        if (next != w->uiState) Send(h, WM_UPDATEUISTATE, wp, lp);
+        return 0;
+    }
+    case WM_UPDATEUISTATE: {
+        WORD action = LOWORD(wp), flags = HIWORD(wp) & (UISF_HIDEFOCUS | UISF_HIDEACCEL | UISF_ACTIVE);
+        if (action == UIS_CLEAR) w->uiState &= (WORD)~flags;
+        else if (action == UIS_SET || action == UIS_INITIALIZE) w->uiState |= flags;
+        std::vector<HWND> kids;
+        for (Window* c : w->children) kids.push_back(c->hwnd);
+        for (HWND k : kids)
+            if (W(k)) Send(k, WM_UPDATEUISTATE, wp, lp);
+        return 0;
+    }
+    case WM_QUERYUISTATE: return w->uiState;
     }
     return 0;
 }

@@ -109,6 +109,9 @@ struct Window {
     bool destroying = false;
     bool active = false;  // caption drawn active
     bool isDesktop = false;
+    // Keyboard cues (UISF_HIDEFOCUS, UISF_HIDEACCEL): hidden until the
+    // keyboard is used in the window; a child starts with its parent's.
+    WORD uiState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
 };
 
 // ---------------------------------------------------------------- state
@@ -229,6 +232,7 @@ void NcPaint(Window* w);
 void Invalidate(Window* w, const RECT* clientRect, UINT flags);
 void UpdatePaintFlag(Window* w);
 void InvalidateParentArea(Window* parent, const RECT& rcInParentClient);
+void RepaintChildrenUnder(Window* w, const RECT& surfaceArea);
 Window* FindPaintWindow(DWORD thread, Window* filter);
 void EraseNow(Window* w);
 // EraseNow for the window and then each of its descendants.

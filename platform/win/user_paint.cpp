@@ -26,6 +26,9 @@ struct DcInfo {
     HWND hwnd;
     HWND top;
     RECT bounds;  // surface coordinates
+    // The DC may draw over the window's children (it does not clip them):
+    // when it is released, the children under its area paint again.
+    bool overChildren = false;
 };
 std::map<HDC, DcInfo>& Dcs() {
     static std::map<HDC, DcInfo> dcs;
@@ -103,6 +106,26 @@ void Invalidate(Window* w, const RECT* rc, UINT flags) {
     }
 }
 
+// A window that does not clip its children draws over them (its erase, its
+// WM_PAINT, any DC of its own). The children under what it may have drawn
+// paint again afterwards, frames included, so that no child stays painted
+// over by its parent; their own background erase does not run again, as it
+// would cover what the parent drew under a transparent child.
+void RepaintChildrenUnder(Window* w, const RECT& surfaceArea) {
+    RECT cs = ClientRectSurface(w);
+    for (Window* c : std::vector<Window*>(w->children)) {
+        if (!(c->style & WS_VISIBLE)) continue;
+        RECT i = Intersect(surfaceArea, Offset(c->rcWindow, cs.left, cs.top));
+        if (Empty(i)) continue;
+        RECT inParent = Offset(i, -cs.left, -cs.top);
+        RECT cr = Offset(inParent, -c->rcClient.left, -c->rcClient.top);
+        RECT inClient = Intersect(inParent, c->rcClient);
+        bool ncHit = !(inClient.left == inParent.left && inClient.top == inParent.top &&
+                       inClient.right == inParent.right && inClient.bottom == inParent.bottom);
+        Invalidate(c, &cr, RDW_INVALIDATE | RDW_ALLCHILDREN | (ncHit ? RDW_FRAME : 0));
+    }
+}
+
 void InvalidateParentArea(Window* parent, const RECT& r) {
     if (!parent || parent->isDesktop || parent == S().messageRoot) return;
     Invalidate(parent, &r, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -132,7 +155,7 @@ static bool UnderLock(Window* w) {
     return w == locked || IsAncestor(locked, w);
 }
 
-static HDC MakeDC(Window* w, bool whole, Rects clip, HWND owner) {
+static HDC MakeDC(Window* w, bool whole, Rects clip, HWND owner, bool clipsChildren = true) {
     Window* top = TopOf(w);
     if (UnderLock(w)) clip.clear();
     if (!top->surface || !IsTop(top)) {
@@ -145,7 +168,7 @@ static HDC MakeDC(Window* w, bool whole, Rects clip, HWND owner) {
     if (clip.empty()) clip.push_back(RECT{0, 0, 0, 0});  // nothing visible: draw nowhere
     CaretHideForPaint(top);
     HDC dc = vt::CreateSurfaceDC(top->surface.get(), POINT{o.left, o.top}, clip);
-    if (dc) Dcs()[dc] = DcInfo{owner, top->hwnd, bounds};
+    if (dc) Dcs()[dc] = DcInfo{owner, top->hwnd, bounds, !clipsChildren && !w->children.empty()};
     else CaretRestoreAfterPaint(top);
     return dc;
 }
@@ -159,6 +182,8 @@ static bool FreeDC(HDC dc) {
     if (Window* top = W(info.top)) {
         CaretRestoreAfterPaint(top);
         if (!Empty(info.bounds)) NotifySurface(top, info.bounds);
+        if (info.overChildren && !Empty(info.bounds))
+            if (Window* w = W(info.hwnd)) RepaintChildrenUnder(w, info.bounds);
     } else if (info.top) {
         g_caretSuspend = std::max(0, g_caretSuspend - 1);
     }
@@ -196,8 +221,9 @@ void EraseNow(Window* w) {
         RECT cs = ClientRectSurface(w);
         Rects upd;
         for (const RECT& r : w->update) upd.push_back(Offset(r, cs.left, cs.top));
-        Rects clip = IntersectWith(VisibleRects(w, false, (w->style & WS_CLIPCHILDREN) != 0), upd);
-        HDC dc = MakeDC(w, false, clip, h);
+        bool clipChildren = (w->style & WS_CLIPCHILDREN) != 0;
+        Rects clip = IntersectWith(VisibleRects(w, false, clipChildren), upd);
+        HDC dc = MakeDC(w, false, clip, h, clipChildren);
         if (dc) {
             LRESULT r = Send(h, WM_ERASEBKGND, (WPARAM)dc, 0);
             FreeDC(dc);
@@ -302,7 +328,11 @@ BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags) {
         rc = &box;
     }
     Invalidate(w, rc, flags);
-    if (flags & RDW_ERASENOW) EraseNow(w);
+    if (flags & RDW_ERASENOW) {
+        if (flags & RDW_NOCHILDREN) EraseNow(w);
+        else EraseNowTree(w);
+        if (!(w = h ? W(h) : S().desktop)) return TRUE;
+    }
     if (flags & RDW_UPDATENOW) {
         if (w->isDesktop) {
             std::vector<HWND> tops;
@@ -369,14 +399,15 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     RECT cs = ClientRectSurface(w);
     Rects upd;
     for (const RECT& r : w->update) upd.push_back(Offset(r, cs.left, cs.top));
-    Rects clip = IntersectWith(VisibleRects(w, false, (w->style & WS_CLIPCHILDREN) != 0), upd);
+    bool clipChildren = (w->style & WS_CLIPCHILDREN) != 0;
+    Rects clip = IntersectWith(VisibleRects(w, false, clipChildren), upd);
     RECT paint = Intersect(Bounds(w->update), ClientLocal(w));
     bool erase = w->erase;
     w->erase = false;
     w->update.clear();
     w->internalPaint = false;
     UpdatePaintFlag(w);
-    HDC dc = MakeDC(w, false, clip, h);
+    HDC dc = MakeDC(w, false, clip, h, clipChildren);
     ps->hdc = dc;
     ps->rcPaint = paint;
     if (erase && dc) {
@@ -419,7 +450,7 @@ HDC GetDCEx(HWND h, HRGN rgn, DWORD flags) {
         clip = IntersectWith(clip, upd);
         if (flags & DCX_VALIDATE) ValidateRect(h, nullptr);
     }
-    return MakeDC(w, whole, clip, h);
+    return MakeDC(w, whole, clip, h, clipChildren);
 }
 
 HDC GetDC(HWND h) { return GetDCEx(h, nullptr, 0); }

@@ -509,6 +509,7 @@ HWND CreateWindowExA(DWORD ex, LPCSTR clsName, LPCSTR name, DWORD style, int x, 
     w->hInstance = inst;
     w->parent = parent;
     w->owner = owner;
+    if (!top && parent) w->uiState = parent->uiState;
     w->extra.assign(static_cast<size_t>(cls->wc.cbWndExtra), 0);
     w->rcWindow = w->rcClient = RECT{x, y, x + cx, y + cy};
     if (top) {
@@ -1040,16 +1041,22 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
         if (top) {
             if (nowVisible && (sized || (wp.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED))))
                 Invalidate(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        } else if (w->parent) {
-            if (wasVisible && (moved || sized || (wp.flags & SWP_HIDEWINDOW) || zchange))
-                InvalidateParentArea(w->parent, oldW);
+        }
+        bool parentExposed = false;
+        if (!top && w->parent) {
+            parentExposed = wasVisible && (moved || sized || (wp.flags & SWP_HIDEWINDOW) || zchange);
+            if (parentExposed) InvalidateParentArea(w->parent, oldW);
             if (nowVisible) Invalidate(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         }
         // As on Win32, a window that is shown, moved or sized has its frame
-        // drawn and its background erased right away; WM_PAINT comes later
-        // with nothing left to erase, so what a window paints in its
-        // WM_PAINT handler before the default processing stays.
-        if (nowVisible) EraseNowTree(w);
+        // drawn and its background erased right away, and so has the parent
+        // whose area a child left (with the parent's other children under
+        // it): WM_PAINT comes later with nothing left to erase, so what a
+        // window paints in its WM_PAINT handler before the default
+        // processing stays.
+        Window* parent = w->parent;
+        if (parentExposed && parent && !parent->isDesktop && parent != S().messageRoot) EraseNowTree(parent);
+        else if (nowVisible) EraseNowTree(w);
         if (!(w = W(h))) return TRUE;
     } else if (wp.flags & SWP_FRAMECHANGED) {
         w->ncDirty = nowVisible;

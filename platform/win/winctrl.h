@@ -75,6 +75,7 @@
 #define ODS_INACTIVE 0x0080
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
+#define ODS_NOFOCUSRECT 0x0200
 
 typedef struct tagDRAWITEMSTRUCT {
     UINT CtlType;

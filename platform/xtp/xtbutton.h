@@ -10,7 +10,7 @@
 
 // Button style bits of SetXButtonStyle.
 #define BS_XT_CENTER    0x0010  // caption (and image) centred in the button
-#define BS_XT_SHOWFOCUS 0x0100  // dotted focus frame while the button has the focus
+#define BS_XT_SHOWFOCUS 0x0100  // focus frame even while the window hides its keyboard cues
 #define BS_XT_XPFLAT    0x1000  // flat theme: one-pixel frame, face lightened while pressed
 #define BS_XT_FLAT      0x0001  // classic flat face with a thin 3-D edge
 

@@ -150,7 +150,9 @@ void CXTButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     UINT nState = lpDIS->itemState;
     DrawButtonFace(pDC, rcItem, nState);
     DrawButtonText(pDC, rcItem, nState);
-    if ((nState & ODS_FOCUS) && (m_dwxStyle & BS_XT_SHOWFOCUS)) {
+    // The focus frame follows the window's keyboard cues, as a push button's
+    // does; BS_XT_SHOWFOCUS shows it even while the cues are hidden.
+    if ((nState & ODS_FOCUS) && (!(nState & ODS_NOFOCUSRECT) || (m_dwxStyle & BS_XT_SHOWFOCUS))) {
         CRect rcFocus(rcItem);
         rcFocus.DeflateRect(3, 3);
         pDC->DrawFocusRect(&rcFocus);

@@ -171,3 +171,51 @@ TEST_F(ButtonTest, EnterWithoutADefaultButtonSendsIdok) {
     EXPECT_EQ(SendMessage(g_dlg, DM_GETDEFID, 0, 0), 0);
     EXPECT_EQ(IsDlgButtonChecked(g_dlg, ID_CHECK), (UINT)BST_UNCHECKED);
 }
+
+// The focus rectangle follows the window's keyboard cues, as on Win32: a
+// focus set by the mouse (or by the program) shows none, a move with the
+// keyboard shows it from then on, for push buttons, check boxes and owner
+// drawn buttons alike (the owner is told with ODS_NOFOCUSRECT).
+TEST_F(ButtonTest, FocusRectangleShowsOnlyAfterKeyboardUse) {
+    HWND push = Item(ID_PUSH), check = Item(ID_CHECK), owner = Item(ID_OWNER);
+    auto pixels = [&](HWND c) {
+        RECT r = RectInDialog(c);
+        std::vector<COLORREF> v;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++) v.push_back(PixelAt(POINT{x, y}));
+        return v;
+    };
+    auto differing = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+        return n;
+    };
+    auto lastOwnerState = [&]() { return g_rec.drawItems.empty() ? 0u : g_rec.drawItems.back().itemState; };
+    Click(CenterInDialog(push));
+    EXPECT_EQ(GetFocus(), push);
+    std::vector<COLORREF> pushHidden = pixels(push);
+    SetFocus(check);
+    Pump();
+    std::vector<COLORREF> checkHidden = pixels(check);
+    SetFocus(owner);
+    Pump();
+    EXPECT_TRUE(lastOwnerState() & ODS_FOCUS);
+    EXPECT_TRUE(lastOwnerState() & ODS_NOFOCUSRECT);
+    EXPECT_EQ(SendMessage(g_dlg, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, UISF_HIDEFOCUS);
+
+    Key(VK_TAB);  // owner -> check, with the keyboard
+    EXPECT_EQ(GetFocus(), check);
+    EXPECT_EQ(SendMessage(push, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+    EXPECT_GT(differing(checkHidden, pixels(check)), 10);  // a dotted frame around the caption
+    ShiftKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), owner);
+    EXPECT_TRUE(lastOwnerState() & ODS_FOCUS);
+    EXPECT_FALSE(lastOwnerState() & ODS_NOFOCUSRECT);
+    ShiftKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), push);
+    std::vector<COLORREF> pushShown = pixels(push);
+    EXPECT_GT(differing(pushHidden, pushShown), 20);
+    // Once shown the cue stays, also for a later click.
+    Click(CenterInDialog(push));
+    EXPECT_EQ(differing(pushShown, pixels(push)), 0);
+}

@@ -435,6 +435,31 @@ TEST_F(CurViewTest, TasksFilteredOutKeepTheirPlaceInTheListWithoutARow)
 	EXPECT_EQ(Commands(), (Calls{ "DeleteTasks(X)" }));
 }
 
+// An update that moves a shown task to an account that is not chosen takes
+// its row out (two pushes, and twice in one batch); choosing its account
+// shows it again with its new state.
+TEST_F(CurViewTest, AnUpdateUnderAnotherAccountTakesTheRowOut)
+{
+	Open();
+	SelectAccount(1);  // A1
+	Push({ { "K", 0, 300 }, { "T", 0, 200 } });
+	ASSERT_EQ(Rows(), (Ids{ "K", "T" }));
+
+	Push({ { "T", 1, 200, "A2", 1 } });
+	m_host.Pump();
+	EXPECT_EQ(Rows(), (Ids{ "K" }));
+
+	Push({ { "U", 0, 100 }, { "U", 1, 100, "A1", 4 } });
+	m_host.Pump();
+	EXPECT_EQ(Rows(), (Ids{ "K" }));
+
+	SelectAccount(2);  // A2
+	EXPECT_EQ(Rows(), (Ids{ "T" }));
+	EXPECT_EQ(ButtonStates(0), "--++");
+	SelectAccount(0);
+	EXPECT_EQ(Rows(), (Ids{ "K", "T", "U" }));
+}
+
 TEST_F(CurViewTest, RemoveTaskRecMessageRemovesTheTaskAndFreesTheRecord)
 {
 	Open();
@@ -634,6 +659,35 @@ TEST_F(CurViewTest, InCellButtonsSendTheirCommands)
 		EXPECT_TRUE(m_aryBoxes.empty());
 		Push({ { "T" } }, TASKREC_UPDATE_FINISHED);
 	}
+}
+
+// A host push between the press and the release of an in-cell button moves
+// the focus to the new row; the press must not stay behind in the old row,
+// where a later click on another button would fire the pressed one.
+TEST_F(CurViewTest, APushDuringAPressLeavesNoButtonPressed)
+{
+	Open();
+	Push({ { "A", 0, kNow - 60 } });
+	m_host.Pump();
+	CPoint ptDelete = CRect(Button(0, 1, 0)->m_rcButton).CenterPoint();
+	::MapWindowPoints(GridHwnd(), m_host.GetWindow(), &ptDelete, 1);
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, ptDelete.x, ptDelete.y, MK_LBUTTON);
+	m_host.Pump();
+	ASSERT_TRUE(Button(0, 1, 0)->m_bPressed);
+
+	Push({ { "N", 0, kNow } });   // row 0 now, and focused
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, ptDelete.x, ptDelete.y, 0);
+	m_host.Pump();
+	ASSERT_EQ(Rows(), (Ids{ "N", "A" }));
+	for (int nRow = 0; nRow < 2; nRow++)
+		for (int i = 0; i < 3; i++)
+			EXPECT_FALSE(Button(nRow, 1, i)->m_bPressed) << nRow << " " << i;
+
+	m_host.ClearRecords();
+	ClickButton(1, 1, 2);   // 停 of a waiting task: disabled
+	EXPECT_TRUE(Commands().empty());
+	ClickButton(1, 1, 1);   // 啟
+	EXPECT_EQ(Commands(), (Calls{ "CheckAccountRight(r1|r2|A1|1|1)", "PrepareStartTasks(A)", "StartTasks(A)" }));
 }
 
 TEST_F(CurViewTest, DisabledInCellButtonsSendNothing)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 using gditest::InkBox;
@@ -62,7 +63,12 @@ int ResolveWithOnly(const char* fontDir, const char* face, const char* expect) {
     return path && std::strstr(path, expect) ? 0 : 1;
 }
 
+// The folders are those of fonts-droid-fallback (a font with Traditional
+// Chinese coverage that is not the Ming font) and fonts-dejavu-core (a font
+// without it); scripts/install-deps.sh installs both.
 TEST(GdiFontResolution, FallsBackToTraditionalChineseCoverageThenToAnyFont) {
+    for (const char* dir : {"/usr/share/fonts/truetype/droid", "/usr/share/fonts/truetype/dejavu"})
+        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir << " is missing: run scripts/install-deps.sh";
     EXPECT_EXIT(std::exit(ResolveWithOnly("/usr/share/fonts/truetype/droid", "Fallback Probe A", "DroidSansFallback")),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::exit(ResolveWithOnly("/usr/share/fonts/truetype/dejavu", "Fallback Probe B", "DejaVu")),

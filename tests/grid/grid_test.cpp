@@ -228,17 +228,68 @@ TEST_F(GridTest, PressAndReleaseOnOneButtonFiresItWithItsID)
 		EXPECT_FALSE(ButtonItem(1)->m_pButtons->GetButton(i)->m_bPressed);
 }
 
-TEST_F(GridTest, PressDeleteReleaseOverStopFiresDelete)
+// Only the pressed button under the release fires: a press on 刪 released
+// over 停 is no click of either.
+TEST_F(GridTest, PressDeleteReleaseOverStopFiresNothing)
 {
 	AddRow("A", TRUE, TRUE, TRUE, TRUE);
 	Show();
 	Click(ButtonCenter(0, 0), ButtonCenter(0, 2));
-	std::vector<Notify> aryButtons;
+	for (const Notify& n : m_parent.m_aryNotify)
+		EXPECT_NE(n.nCode, NM_ITEMBUTTONCLICK);
+	for (int i = 0; i < 3; i++)
+		EXPECT_FALSE(ButtonItem(0)->m_pButtons->GetButton(i)->m_bPressed);
+}
+
+// The focus moves to another row while a button is held (a host push does
+// that): the button-up releases every row, and a later click on 啟 of the
+// first row fires 啟, not the 刪 pressed before.
+TEST_F(GridTest, ButtonUpReleasesEveryRowAfterTheFocusMoved)
+{
+	AddRow("A");
+	AddRow("B");
+	Show();
+	CPoint pt = ButtonCenter(0, 0);
+	::VtInjectMouse(m_parent.GetSafeHwnd(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+	::VtPumpMessages();
+	ASSERT_TRUE(ButtonItem(0)->m_pButtons->GetButton(0)->m_bPressed);
+	// A new first row takes the focus, as the view does for a pushed task.
+	AddRow("N");
+	m_grid.GetRecords()->InsertAt(0, m_grid.GetRecords()->TakeAt(2));
+	Show();
+	m_grid.SetFocusedRow(m_grid.GetRows()->GetAt(0));
+	::VtInjectMouse(m_parent.GetSafeHwnd(), WM_LBUTTONUP, pt.x, pt.y, 0);
+	::VtPumpMessages();
+	for (int nRow = 0; nRow < 3; nRow++)
+		for (int i = 0; i < 3; i++)
+			EXPECT_FALSE(ButtonItem(nRow)->m_pButtons->GetButton(i)->m_bPressed) << nRow << " " << i;
+
+	m_parent.m_aryNotify.clear();
+	Click(ButtonCenter(1, 1), ButtonCenter(1, 1));
+	std::vector<LONG> aryFired;
 	for (const Notify& n : m_parent.m_aryNotify)
 		if (n.nCode == NM_ITEMBUTTONCLICK)
-			aryButtons.push_back(n);
-	ASSERT_EQ(aryButtons.size(), 1u);
-	EXPECT_EQ(aryButtons[0].pt.x, 0);
+			aryFired.push_back(n.pt.x);
+	EXPECT_EQ(aryFired, std::vector<LONG>({ 1 }));
+}
+
+// Capture taken away while a button is held ends the press in every row,
+// and the button draws raised again.
+TEST_F(GridTest, CaptureLossReleasesTheHeldButton)
+{
+	AddRow("A");
+	Show();
+	CPoint pt = ButtonCenter(0, 0);
+	::VtInjectMouse(m_parent.GetSafeHwnd(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+	::VtPumpMessages();
+	ASSERT_TRUE(ButtonItem(0)->m_pButtons->GetButton(0)->m_bPressed);
+	ASSERT_EQ(::GetCapture(), m_grid.GetSafeHwnd());
+	::SetCapture(m_parent.GetSafeHwnd());
+	::ReleaseCapture();
+	::VtPumpMessages();
+	EXPECT_FALSE(ButtonItem(0)->m_pButtons->GetButton(0)->m_bPressed);
+	CRect rc = ButtonItem(0)->m_pButtons->GetButton(0)->m_rcButton;
+	EXPECT_EQ(Pixel(rc.left, rc.top + 1), ::GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(GridTest, DragOffTheRowStillReleasesAndRedraws)

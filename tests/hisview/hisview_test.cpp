@@ -478,8 +478,13 @@ TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 	                 Line("Bad", kNow - kDay + 1, kNow - 2 * kDay, "A1", "nAccType='0' nStatus='abc'") +
 	                 Line("After", kNow - kDay, kNow - 2 * kDay)));
 	Open();
+	m_host.m_aryLog.clear();
 	Query(20261221, 20261221);
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Before", "After" }));
+	// The conversion error is thrown in the platform and caught by its type
+	// in the module, whose own type information is local to it: the catch-all
+	// (which traces an exception) is not reached.
+	EXPECT_TRUE(TraceLines("CViewHisTaskRecord::LoadFileData").empty());
 	// The host goes on: a push still reaches the view.
 	m_host.Push(6, { Rec("New", kNow) });
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "New" }));
@@ -545,6 +550,45 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 		if (m_pView != nullptr)
 			Release();
 	}
+}
+
+// Today's stored records that a save keeps (the list shows another day)
+// stay in their file order, save after save, also when their times tie.
+TEST_F(HisViewTest, KeptRecordsOfTodayKeepTheirFileOrderAcrossSaves)
+{
+	WriteTestFile(DayFile(kNow), DayXml(Line("A", kNow - kHour, kNow - kDay) + Line("B", kNow - kHour, kNow - kDay) +
+	                                    Line("C", kNow - kHour, kNow - kDay)));
+	for (int nSave = 0; nSave < 2; nSave++)
+	{
+		SCOPED_TRACE(nSave);
+		Open();
+		Query(20261221, 20261221);
+		Release();
+		std::string strText = ReadTestFile(DayFile(kNow));
+		size_t nA = strText.find("strTaskID='A'"), nB = strText.find("strTaskID='B'"), nC = strText.find("strTaskID='C'");
+		ASSERT_NE(nC, std::string::npos) << strText;
+		EXPECT_LT(nA, nB);
+		EXPECT_LT(nB, nC);
+	}
+}
+
+// A save that runs across midnight reads the clock once: today's records go
+// into the file of the day they were chosen for, with that day's save date.
+TEST_F(HisViewTest, ASaveAcrossMidnightTakesOneReadingOfTheClock)
+{
+	const __time32_t nLate = 1797955199;  // 2026-12-22 23:59:59
+	::VtSetCurrentTime(nLate - 9);
+	Open();
+	m_host.Push(6, { Rec("Late", nLate - 60) });
+	::VtSetAdvancingTime(nLate, 1);
+	Release();
+	::VtSetCurrentTime(nLate);
+	std::string strText = ReadTestFile(DayFile(nLate));
+	EXPECT_NE(strText.find("<Result SaveTime='20261222-235959'>\n<Data SaveDate='20261222'>\n<TaskRecord strRuleID='R-Late' "
+	                       "strTaskID='Late'"),
+	          std::string::npos)
+		<< strText;
+	EXPECT_FALSE(fs::exists(DayFile(nLate + 1)));
 }
 
 // ---------------------------------------------------------------------------
@@ -679,6 +723,35 @@ TEST_F(HisViewTest, AnArrivalOfAnotherAccountIsKeptButShownOnlyUnderItsAccount)
 	EXPECT_STREQ(szText, "BB two");
 	EXPECT_EQ(::SendMessage(hCombo, CB_GETCOUNT, 0, 0), 3);
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+}
+
+// A task that arrives again under another account than the one chosen
+// leaves the rows: the row list never keeps the record it replaced, which
+// the replacement frees. Two pushes, and twice in one batch.
+TEST_F(HisViewTest, AReplacementUnderAnotherAccountTakesItsRowOut)
+{
+	Open(false);  // "BB two" (A2, kind 2) is chosen
+	m_host.Push(6, { Rec("Mine", kNow - 50, "A2", 2), Rec("T", kNow - 40, "A2", 2) });
+	ASSERT_EQ(Rows(), std::vector<std::string>({ "T", "Mine" }));
+
+	::VtSetCurrentTime(kNow + 5);
+	m_host.Push(6, { Rec("T", kNow - 40, "A1", 0) });
+	m_host.Pump();  // a paint reads every row
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+
+	::VtSetCurrentTime(kNow + 10);
+	m_host.Push(9, { Rec("U", kNow - 30, "A2", 2), Rec("U", kNow - 30, "A2", 4) });
+	m_host.Pump();
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "Mine" }));
+
+	// Both replacements are kept, and shown under their accounts.
+	ChooseAccount("ZZ one");
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "T" }));
+	ChooseAccount("全部帳號");
+	EXPECT_EQ(Rows(), std::vector<std::string>({ "U", "T", "Mine" }));
+	std::string strText = ReadTestFile(DayFile(kNow));
+	EXPECT_NE(strText.find("strTaskID='U'"), std::string::npos);
+	EXPECT_EQ(strText.find("strTaskID='U'", strText.find("strTaskID='U'") + 1), std::string::npos);
 }
 
 TEST_F(HisViewTest, FinishedTasksOfTheCurrentViewArriveOnItsRelease)
@@ -830,6 +903,43 @@ TEST_F(HisViewTest, ApplyButtonOfRowFiveSendsThatRowsRecord)
 	m_host.ClearRecords();
 	ClickView(pt);
 	EXPECT_EQ(m_host.CountCalls("ApplyTaskRule"), 0u);
+}
+
+// Pushes between the press and the release of 代入 renew the grid's record
+// and move the rows: the release fires nothing, and the next click hands over
+// the record of the row it lands on.
+TEST_F(HisViewTest, PushesDuringAPressOfApplyFireNothing)
+{
+	Open();
+	std::vector<CTaskRecord*> aryRecords;
+	for (int i = 0; i < 7; i++)
+		aryRecords.push_back(Rec(("R" + std::to_string(i)).c_str(), kNow - 100 * i));
+	m_host.Push(6, aryRecords);
+	m_host.Pump();
+	CRect rcCell = Grid()->GetRows()->GetAt(5)->GetItemRect(Grid()->GetColumns()->Find(1));
+	CPoint pt = rcCell.CenterPoint();
+	::MapWindowPoints(Grid()->GetSafeHwnd(), m_host.GetWindow(), &pt, 1);
+	m_host.ClearRecords();
+
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+	m_host.Pump();
+	for (int i = 0; i < 2; i++)
+	{
+		::VtSetCurrentTime(kNow + 10 + i);
+		m_host.Push(6, { Rec(("N" + std::to_string(i)).c_str(), kNow) });
+		m_host.Pump();
+	}
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, pt.x, pt.y, 0);
+	m_host.Pump();
+	EXPECT_EQ(m_host.CountCalls("ApplyTaskRule"), 0u);
+
+	ASSERT_EQ(Cell(6, 5), "R3");
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+	m_host.Pump();
+	::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, pt.x, pt.y, 0);
+	m_host.Pump();
+	ASSERT_EQ(m_host.CountCalls("ApplyTaskRule"), 1u);
+	EXPECT_EQ(m_host.LastCall("ApplyTaskRule")->aryArgs[0], "R3");
 }
 
 TEST_F(HisViewTest, RemovingATaskTakesItsRowAndFreesTheGivenRecord)

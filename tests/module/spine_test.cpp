@@ -278,7 +278,11 @@ TEST_F(SpineTest, EmptyUserIDSavesIntoTheVTradeFolder)
 	EXPECT_TRUE(fs::exists(m_dir / "user" / "VTrade" / "TaskRecord.xml"));
 }
 
-TEST_F(SpineTest, RefusedUserIDsWriteNothingAndSayWhy)
+// Refused user IDs: a separator, a dot folder, a control character (also
+// right after a lead byte), and a lead byte without its trail byte, which
+// "%s\\" would join with the folder's backslash into one character. Each
+// read and each save says why in one line; nothing is read or written.
+TEST_F(SpineTest, RefusedUserIDsReadAndWriteNothingAndSayWhy)
 {
 	struct Case { const char* pszID; const char* pszTraced; };
 	const Case aCases[] = {
@@ -287,22 +291,53 @@ TEST_F(SpineTest, RefusedUserIDsWriteNothingAndSayWhy)
 		{ "a\\b", "a\\b" },
 		{ "../b", "../b" },
 		{ "a\x01z", "a\\x01z" },
+		{ "\xA4\nx", "\\xA4\\x0Ax" },       // no trail byte after the lead byte
+		{ "\xA4\x30", "\\xA4\x30" },
+		{ "abc\xA4", "abc\\xA4" },             // a lone lead byte at the end
+		{ "\xA4", "\\xA4" },
+		{ "..\xA4", "..\\xA4" },
+		{ "\xE4\xB8\xAD", "\xE4\xB8\\xAD" },    // UTF-8 of one character, ending in a lead byte
 	};
 	for (const Case& c : aCases)
 	{
 		SCOPED_TRACE(c.pszTraced);
+		auto Count = [this](const std::string& strLine) {
+			size_t n = 0;
+			for (const auto& line : m_host.m_aryLog)
+				n += line.second == strLine;
+			return n;
+		};
+		const std::string strID = std::string("UserID=[") + c.pszTraced + "]";
 		m_host.m_strUserID = c.pszID;
 		ITradeView* pView = m_host.GetTradeView();
 		ASSERT_NE(pView, nullptr);
 		m_host.Pump();
+		ITradeView* pHis = m_host.GetHisTradeView();
+		ASSERT_NE(pHis, nullptr);
+		m_host.Pump();
+
 		m_host.m_aryLog.clear();
+		pView->ReloadAccounts(TRUE);
+		EXPECT_EQ(Count("CViewTaskRecord::LoadTaskFile UserID Refused. " + strID), 1u);
+		CPtrArray aryLoaded;
+		pView->LoadTaskRecs(&aryLoaded);
+		EXPECT_EQ(aryLoaded.GetSize(), 0);
+		m_host.m_aryLog.clear();
+		EXPECT_EQ(m_host.CheckData(c.pszID), 0);
+		EXPECT_EQ(Count("CViewTaskRecord::HasStoredTasks UserID Refused. " + strID), 1u);
+
+		// The history reads its range once per query: one line, not one per day.
+		m_host.m_aryLog.clear();
+		::SendMessage(pHis->GetViewHwnd(), WM_COMMAND, 1101, 0);
+		EXPECT_EQ(Count("CViewHisTaskRecord::LoadTaskFile UserID Refused. " + strID), 1u);
+
+		m_host.m_aryLog.clear();
+		pHis->Release();
 		pView->Release();
-		bool bFound = false;
-		for (const auto& line : m_host.m_aryLog)
-			bFound |= line.second == std::string("CTaskViewBase::SaveFile UserID Refused. UserID=[") + c.pszTraced + "]";
-		EXPECT_TRUE(bFound);
+		// The hand-over of finished tasks saves the history too: three saves.
+		EXPECT_EQ(Count("CTaskViewBase::SaveFile UserID Refused. " + strID), 3u);
 	}
-	// Nothing was written anywhere below the program folder but user/VTrade.
+	// Nothing was written anywhere below the program folder.
 	for (const auto& entry : fs::recursive_directory_iterator(m_dir))
 		EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }

@@ -1,0 +1,891 @@
+// bench_boundary.cpp - the paths a host and a trader wait on, timed through
+// the dlopen'd module, each next to an anchor measured in the same run.
+//
+// The program loads the module through the test host, as a host does, and
+// drives it only through its exports, its view objects and their sinks. Its
+// files are written by the module's own writers (the boundary_data helper,
+// which links the module's objects). Every path runs against its anchor in
+// the same process, A and B alternating from run to run (A first in even
+// runs, B first in odd ones); the table gives medians and the ratio against
+// the goal.
+//
+//   path                                   anchor
+//   history query, 100,000 newest first    pugixml: read, load_buffer, select
+//   history query, 100,000 oldest first    the same
+//   history range, 30 days x 3,000         pugixml over the same 30 files
+//   opening the history view (100,000)     the history query of the same file
+//   one push into 10,000 tasks             one push into 100 tasks
+//   10,000 pushes of new tasks             1,000 pushes
+//   10,000 pushes updating held tasks      1,000 pushes
+//   saving the 100,000-record day file     write + fsync + rename of its bytes
+//   saving TaskRecord.xml, 100,000 tasks   write + fsync + rename of its bytes
+//   one arriving record (day of 100,000)   write + fsync + rename of the file
+//   CP950 decode / encode, dense Chinese   glibc iconv
+//   CP950 decode / encode, day-file text   glibc iconv
+//
+// Usage: bench_boundary [--smoke] [--runs N] [--only NAME[,NAME...]] [--tasks N] [--mem]
+//   --tasks  the number of tasks of the saved TaskRecord.xml (100,000)
+//   --smoke  small sizes and one run: the test command runs it to see every
+//            path work; its times mean nothing
+//   --mem    only loads the 100,000-record day and reports the heap the
+//            module holds per record (run it under heaptrack for the peak)
+#include "TestHost.h"
+#include "BoundaryRecords.h"
+
+#include <objbase.h>
+
+#include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kToday = 20261222;
+
+struct Sizes
+{
+	int nDay = 100000;         // records of the big day file
+	int nRangeDays = 30;       // days of the range
+	int nRangeRecords = 3000;  // records per day of the range
+	int nBookSmall = 100;      // tasks held for the small single push
+	int nBookLarge = 10000;    // tasks held for the large single push
+	int nPushesSmall = 1000;   // pushes of the small series
+	int nPushesLarge = 10000;  // pushes of the large series
+	int nTaskFile = 100000;    // tasks of the saved TaskRecord.xml
+	int nSinglePushes = 50;    // single pushes timed per run (median of them)
+	int nCodepageBytes = 4 << 20;
+};
+
+struct Options
+{
+	bool bSmoke = false;
+	bool bMem = false;
+	int nRuns = 5;
+	std::set<std::string> setOnly;
+	bool Wants(const char* pszName) const { return setOnly.empty() || setOnly.count(pszName) != 0; }
+};
+
+double Now()
+{
+	struct timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double Median(std::vector<double> ary)
+{
+	if (ary.empty())
+		return 0;
+	std::sort(ary.begin(), ary.end());
+	size_t n = ary.size();
+	return n % 2 ? ary[n / 2] : (ary[n / 2 - 1] + ary[n / 2]) / 2;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+	std::string strBytes;
+	FILE* f = fopen(path.c_str(), "rb");
+	if (f == nullptr)
+		return strBytes;
+	fseek(f, 0, SEEK_END);
+	long n = ftell(f);
+	fseek(f, 0, SEEK_SET);
+	strBytes.resize((size_t)std::max(n, 0L));
+	size_t nRead = fread(strBytes.data(), 1, strBytes.size(), f);
+	strBytes.resize(nRead);
+	fclose(f);
+	return strBytes;
+}
+
+// The anchor of every save: the bytes to a temporary file in the same
+// folder, synced, renamed over the target, and the folder synced.
+void WriteSyncRename(const fs::path& target, const std::string& strBytes)
+{
+	fs::path tmp = target;
+	tmp += ".anchor-tmp";
+	int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (fd < 0)
+		return;
+	size_t nDone = 0;
+	while (nDone < strBytes.size())
+	{
+		ssize_t n = ::write(fd, strBytes.data() + nDone, strBytes.size() - nDone);
+		if (n <= 0)
+			break;
+		nDone += (size_t)n;
+	}
+	::fsync(fd);
+	::close(fd);
+	::rename(tmp.c_str(), target.c_str());
+	int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+	if (dfd >= 0)
+	{
+		::fsync(dfd);
+		::close(dfd);
+	}
+}
+
+// The anchor of the readers: pugixml's bare parse and select of the file.
+size_t PugiQuery(const fs::path& path)
+{
+	std::string strBytes = ReadAll(path);
+	pugi::xml_document doc;
+	if (!doc.load_buffer_inplace(strBytes.data(), strBytes.size()))
+		return 0;
+	pugi::xpath_node_set nodes = doc.select_nodes("/Result/Data/TaskRecord");
+	return nodes.size();
+}
+
+bool RunHelper(const std::vector<std::string>& aryArgs)
+{
+	std::vector<char*> argv;
+	std::string strTool = VT_BOUNDARY_DATA_TOOL;
+	argv.push_back(strTool.data());
+	std::vector<std::string> aryCopy = aryArgs;
+	for (std::string& s : aryCopy)
+		argv.push_back(s.data());
+	argv.push_back(nullptr);
+	pid_t pid = 0;
+	if (posix_spawn(&pid, strTool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+		return false;
+	int nStatus = 0;
+	waitpid(pid, &nStatus, 0);
+	return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+std::string DayName(int nDate)
+{
+	return "HisTaskRecord_" + std::to_string(nDate) + ".xml";
+}
+
+int DayBefore(int nDate, int nDays)
+{
+	__time32_t t = vtbench::LocalNoon(nDate) - nDays * 86400;
+	time_t tt = t;
+	struct tm tmLocal;
+	localtime_r(&tt, &tmLocal);
+	return (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday;
+}
+
+// One row of the table.
+struct Result
+{
+	std::string strPath;
+	double dModule = 0;     // median seconds
+	std::string strAnchor;
+	double dAnchor = 0;     // median seconds (0: no anchor)
+	double dRatio = 0;      // as the goal states it
+	std::string strGoal;
+	bool bMet = false;
+};
+
+class CBoundaryBench
+{
+public:
+	CBoundaryBench(const Options& options, const Sizes& sizes) : m_opt(options), m_sz(sizes) {}
+
+	bool SetUp();
+	void TearDown();
+	void RunAll();
+	void RunMemory();
+	void Print() const;
+
+private:
+	// A and B alternating, nRuns times each; medians in *pdA and *pdB.
+	void Alternate(const std::function<double()>& fnA, const std::function<double()>& fnB, double* pdA, double* pdB)
+	{
+		std::vector<double> aryA, aryB;
+		for (int r = 0; r < m_opt.nRuns; r++)
+		{
+			if (r % 2 == 0)
+			{
+				aryA.push_back(fnA());
+				aryB.push_back(fnB());
+			}
+			else
+			{
+				aryB.push_back(fnB());
+				aryA.push_back(fnA());
+			}
+		}
+		*pdA = Median(aryA);
+		*pdB = Median(aryB);
+	}
+
+	void Add(const std::string& strPath, double dModule, const std::string& strAnchor, double dAnchor, double dRatio,
+	         const std::string& strGoal, bool bMet)
+	{
+		m_aryResults.push_back({ strPath, dModule, strAnchor, dAnchor, dRatio, strGoal, bMet });
+		const Result& r = m_aryResults.back();
+		fprintf(stderr, "  %-44s %10.4f s  %-28s %10.4f s  ratio %7.2f  goal %-14s %s\n", r.strPath.c_str(), r.dModule,
+		        r.strAnchor.c_str(), r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "NOT MET");
+	}
+
+	fs::path Folder(const std::string& strUser) const { return m_dir / "user" / "VTrade" / strUser; }
+
+	// The history view, shown at the host window's size, its first query done.
+	ITradeView* OpenHistory()
+	{
+		ITradeView* pView = m_host.GetHisTradeView();
+		if (pView == nullptr)
+			return nullptr;
+		HWND hView = pView->GetViewHwnd();
+		::ShowWindow(hView, SW_SHOW);
+		::MoveWindow(hView, 0, 0, 1000, 600, TRUE);
+		m_host.Pump();
+		ChooseAllAccounts(hView);
+		m_host.Pump();
+		return pView;
+	}
+
+	ITradeView* OpenCurrent()
+	{
+		ITradeView* pView = m_host.GetTradeView();
+		if (pView == nullptr)
+			return nullptr;
+		HWND hView = pView->GetViewHwnd();
+		::ShowWindow(hView, SW_SHOW);
+		::MoveWindow(hView, 0, 0, 1000, 600, TRUE);
+		m_host.Pump();
+		ChooseAllAccounts(hView);
+		m_host.Pump();
+		return pView;
+	}
+
+	static void ChooseAllAccounts(HWND hView)
+	{
+		HWND hCombo = ::GetDlgItem(hView, 1002);
+		int nItem = (int)::SendMessage(hCombo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "全部帳號");
+		if (nItem < 0)
+			return;
+		::SendMessage(hCombo, CB_SETCURSEL, nItem, 0);
+		::SendMessage(hView, WM_COMMAND, MAKEWPARAM(1002, CBN_SELCHANGE), (LPARAM)hCombo);
+	}
+
+	static void SetPicker(HWND hView, int nID, int nDate)
+	{
+		SYSTEMTIME st = {};
+		st.wYear = (WORD)(nDate / 10000);
+		st.wMonth = (WORD)(nDate / 100 % 100);
+		st.wDay = (WORD)(nDate % 100);
+		st.wHour = 9;
+		::SendMessage(::GetDlgItem(hView, nID), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st);
+	}
+
+	// The 查詢 click of the history view, to the rows drawn.
+	double TimeQuery(ITradeView* pView, const std::string& strUser, int nFrom, int nTo)
+	{
+		m_host.m_strUserID = strUser;
+		HWND hView = pView->GetViewHwnd();
+		SetPicker(hView, 1102, nFrom);
+		SetPicker(hView, 1103, nTo);
+		m_host.Pump();
+		double t0 = Now();
+		::SendMessage(hView, WM_COMMAND, MAKEWPARAM(1101, BN_CLICKED), (LPARAM)::GetDlgItem(hView, 1101));
+		::InvalidateRect(hView, nullptr, TRUE);
+		m_host.Pump();
+		return Now() - t0;
+	}
+
+	int RowCount(ITradeView* pView)
+	{
+		HWND hGrid = ::GetDlgItem(pView->GetViewHwnd(), 1001);
+		SCROLLINFO si = {};
+		si.cbSize = sizeof(si);
+		si.fMask = SIF_RANGE;
+		::GetScrollInfo(hGrid, SB_VERT, &si);
+		return si.nMax + 1;
+	}
+
+	void HistoryQueries();
+	void HistoryRange();
+	void HistoryOpen();
+	void SinglePush();
+	void PushSeries();
+	void Saves();
+	void Arrival();
+	void Codepage();
+
+	bool MakeDay(const std::string& strUser, int nDate, int nCount, const char* pszOrder)
+	{
+		return RunHelper({ "his", m_dir.string(), strUser, std::to_string(nDate), std::to_string(nCount), pszOrder });
+	}
+
+	Options m_opt;
+	Sizes m_sz;
+	fs::path m_dir;
+	CTestHost m_host;
+	std::vector<Result> m_aryResults;
+};
+
+bool CBoundaryBench::SetUp()
+{
+	::setenv("TZ", "Asia/Taipei", 1);
+	::tzset();
+	::CoInitialize(NULL);
+	char szTemplate[] = "/tmp/vt-bench-boundary-XXXXXX";
+	if (::mkdtemp(szTemplate) == nullptr)
+		return false;
+	m_dir = szTemplate;
+	::VtSetCurrentTime(vtbench::LocalNoon(kToday));
+	if (!m_host.Load(VT_MODULE_PATH, m_dir.string()))
+		return false;
+	m_host.m_bHasLog = false;
+	for (int i = 0; i < 7; i++)
+	{
+		char szID[16];
+		snprintf(szID, sizeof szID, "98%05d", i);
+		m_host.m_aryAccounts.push_back({ 1, szID, std::string("帳號 ") + szID, "r1", "r2" });
+	}
+
+	fprintf(stderr, "writing the files with the module's writers in %s\n", m_dir.c_str());
+	bool bOK = true;
+	bOK = bOK && MakeDay("BN", kToday, m_sz.nDay, "newest");
+	bOK = bOK && MakeDay("BO", kToday, m_sz.nDay, "oldest");
+	bOK = bOK && MakeDay("BS", kToday, m_sz.nDay, "newest");
+	bOK = bOK && MakeDay("BA", kToday, m_sz.nDay, "newest");
+	for (int d = 0; d < m_sz.nRangeDays && bOK; d++)
+		bOK = MakeDay("BR", DayBefore(kToday, d), m_sz.nRangeRecords, "newest");
+	if (!bOK)
+		fprintf(stderr, "boundary_data failed\n");
+	return bOK;
+}
+
+void CBoundaryBench::TearDown()
+{
+	m_host.Unload();
+	::VtUseSystemClock();
+	std::error_code ec;
+	fs::remove_all(m_dir, ec);
+	::CoUninitialize();
+}
+
+void CBoundaryBench::HistoryQueries()
+{
+	ITradeView* pView = OpenHistory();
+	if (pView == nullptr)
+		return;
+	for (const char* pszUser : { "BN", "BO" })
+	{
+		fs::path file = Folder(pszUser) / DayName(kToday);
+		size_t nAnchorRows = 0;
+		double dModule = 0, dAnchor = 0;
+		Alternate([&] { return TimeQuery(pView, pszUser, kToday, kToday); },
+		          [&] {
+			          double t0 = Now();
+			          nAnchorRows = PugiQuery(file);
+			          return Now() - t0;
+		          },
+		          &dModule, &dAnchor);
+		if (RowCount(pView) != (int)nAnchorRows)
+			fprintf(stderr, "  rows %d, anchor %zu\n", RowCount(pView), nAnchorRows);
+		double dRatio = dModule / dAnchor;
+		Add(std::string("history query, ") + std::to_string(m_sz.nDay) + (pszUser[1] == 'N' ? " newest first" : " oldest first"),
+		    dModule, "pugixml load+select", dAnchor, dRatio, "<= 1.5x", dRatio <= 1.5);
+	}
+	pView->Release();
+}
+
+void CBoundaryBench::HistoryRange()
+{
+	ITradeView* pView = OpenHistory();
+	if (pView == nullptr)
+		return;
+	int nFrom = DayBefore(kToday, m_sz.nRangeDays - 1);
+	double dModule = 0, dAnchor = 0;
+	Alternate([&] { return TimeQuery(pView, "BR", nFrom, kToday); },
+	          [&] {
+		          double t0 = Now();
+		          for (int d = 0; d < m_sz.nRangeDays; d++)
+			          PugiQuery(Folder("BR") / DayName(DayBefore(kToday, d)));
+		          return Now() - t0;
+	          },
+	          &dModule, &dAnchor);
+	double dRatio = dModule / dAnchor;
+	Add("history range, " + std::to_string(m_sz.nRangeDays) + " days x " + std::to_string(m_sz.nRangeRecords), dModule,
+	    "pugixml over the files", dAnchor, dRatio, "<= 1.5x", dRatio <= 1.5);
+	pView->Release();
+}
+
+void CBoundaryBench::HistoryOpen()
+{
+	// Opening the view reads the range once: its cost against one query of
+	// the same day by an open view.
+	ITradeView* pQueryView = OpenHistory();
+	if (pQueryView == nullptr)
+		return;
+	double dQuery = 0;
+	{
+		std::vector<double> ary;
+		for (int r = 0; r < m_opt.nRuns; r++)
+			ary.push_back(TimeQuery(pQueryView, "BN", kToday, kToday));
+		dQuery = Median(ary);
+	}
+	pQueryView->Release();
+	m_host.Pump();
+
+	m_host.m_strUserID = "BN";
+	std::vector<double> ary;
+	for (int r = 0; r < m_opt.nRuns; r++)
+	{
+		double t0 = Now();
+		ITradeView* pView = OpenHistory();
+		ary.push_back(Now() - t0);
+		if (pView != nullptr)
+			pView->Release();
+		m_host.Pump();
+	}
+	double dOpen = Median(ary);
+	double dRatio = dOpen / dQuery;
+	Add("opening the history view, " + std::to_string(m_sz.nDay), dOpen, "one query of the day", dQuery, dRatio,
+	    "~1x (one read)", dRatio <= 1.5);
+}
+
+void CBoundaryBench::SinglePush()
+{
+	// One push of one new task into a view that holds n tasks; the median of
+	// a series of such pushes.
+	int nSerial = 0;
+	auto fnHolding = [&](int nHeld) {
+		m_host.m_strUserID = "BP";
+		ITradeView* pView = OpenCurrent();
+		if (pView == nullptr)
+			return 0.0;
+		std::vector<CTaskRecord*> aryBook;
+		for (int i = 0; i < nHeld; i++)
+			aryBook.push_back(vtbench::NewOpenTask("B", i, nHeld));
+		m_host.Push(1, aryBook);
+		for (CTaskRecord* p : aryBook)
+			delete p;
+		m_host.Pump();
+		std::vector<double> ary;
+		for (int i = 0; i < m_sz.nSinglePushes; i++)
+		{
+			std::unique_ptr<CTaskRecord> pNew(vtbench::NewOpenTask("N", nSerial++, 0));
+			pNew->nSetTime = vtbench::LocalNoon(kToday) + nSerial;  // newer than every held task
+			double t0 = Now();
+			m_host.Push(1, { pNew.get() });
+			m_host.Pump();
+			ary.push_back(Now() - t0);
+		}
+		pView->Release();
+		m_host.Pump();
+		return Median(ary);
+	};
+	double dLarge = 0, dSmall = 0;
+	Alternate([&] { return fnHolding(m_sz.nBookLarge); }, [&] { return fnHolding(m_sz.nBookSmall); }, &dLarge, &dSmall);
+	double dRatio = dLarge / dSmall;
+	Add("one push into " + std::to_string(m_sz.nBookLarge) + " tasks", dLarge,
+	    "one push into " + std::to_string(m_sz.nBookSmall), dSmall, dRatio, "<= 2x", dRatio <= 2);
+}
+
+void CBoundaryBench::PushSeries()
+{
+	// n pushes of one record each into a fresh view: new IDs, then the same
+	// IDs again with a new status.
+	double dNewLarge = 0, dNewSmall = 0, dUpdLarge = 0, dUpdSmall = 0;
+	std::vector<double> aryNewLarge, aryNewSmall, aryUpdLarge, aryUpdSmall;
+	auto fnSeries = [&](int nPushes, std::vector<double>* pNew, std::vector<double>* pUpd) {
+		m_host.m_strUserID = "BQ";
+		ITradeView* pView = OpenCurrent();
+		if (pView == nullptr)
+			return;
+		std::vector<CTaskRecord*> aryBook;
+		for (int i = 0; i < nPushes; i++)
+			aryBook.push_back(vtbench::NewOpenTask("P", i, nPushes));
+		// Oldest first: every push is the newest task, as the host sends them.
+		double t0 = Now();
+		for (int i = nPushes - 1; i >= 0; i--)
+		{
+			m_host.Push(1, { aryBook[(size_t)i] });
+			m_host.Pump();
+		}
+		pNew->push_back(Now() - t0);
+		for (CTaskRecord* p : aryBook)
+		{
+			p->nStatus = 2;
+			p->strStatus = "已停止";
+		}
+		t0 = Now();
+		for (int i = nPushes - 1; i >= 0; i--)
+		{
+			m_host.Push(1, { aryBook[(size_t)i] });
+			m_host.Pump();
+		}
+		pUpd->push_back(Now() - t0);
+		for (CTaskRecord* p : aryBook)
+			delete p;
+		pView->Release();
+		m_host.Pump();
+	};
+	for (int r = 0; r < m_opt.nRuns; r++)
+	{
+		if (r % 2 == 0)
+		{
+			fnSeries(m_sz.nPushesLarge, &aryNewLarge, &aryUpdLarge);
+			fnSeries(m_sz.nPushesSmall, &aryNewSmall, &aryUpdSmall);
+		}
+		else
+		{
+			fnSeries(m_sz.nPushesSmall, &aryNewSmall, &aryUpdSmall);
+			fnSeries(m_sz.nPushesLarge, &aryNewLarge, &aryUpdLarge);
+		}
+	}
+	dNewLarge = Median(aryNewLarge);
+	dNewSmall = Median(aryNewSmall);
+	dUpdLarge = Median(aryUpdLarge);
+	dUpdSmall = Median(aryUpdSmall);
+	double dScale = (double)m_sz.nPushesLarge / m_sz.nPushesSmall;
+	double dGoal = dScale * 1.1;
+	char szGoal[32];
+	snprintf(szGoal, sizeof szGoal, "<= %.0f", dGoal);
+	Add(std::to_string(m_sz.nPushesLarge) + " pushes of new tasks", dNewLarge, std::to_string(m_sz.nPushesSmall) + " pushes",
+	    dNewSmall, dNewLarge / dNewSmall, szGoal, dNewLarge / dNewSmall <= dGoal);
+	Add(std::to_string(m_sz.nPushesLarge) + " pushes updating held tasks", dUpdLarge,
+	    std::to_string(m_sz.nPushesSmall) + " pushes", dUpdSmall, dUpdLarge / dUpdSmall, szGoal,
+	    dUpdLarge / dUpdSmall <= dGoal);
+}
+
+void CBoundaryBench::Saves()
+{
+	// The history view's save of today's file: the account reload with flag
+	// 0 writes the file; the reload with flag 1 turns saving on again.
+	{
+		ITradeView* pView = OpenHistory();
+		if (pView == nullptr)
+			return;
+		m_host.m_strUserID = "BS";
+		TimeQuery(pView, "BS", kToday, kToday);
+		fs::path file = Folder("BS") / DayName(kToday);
+		std::string strBytes = ReadAll(file);
+		fs::path anchor = Folder("BS") / "anchor.xml";
+		double dModule = 0, dAnchor = 0;
+		Alternate(
+		    [&] {
+			    double t0 = Now();
+			    pView->ReloadAccounts(FALSE);
+			    double t = Now() - t0;
+			    pView->ReloadAccounts(TRUE);
+			    m_host.Pump();
+			    ChooseAllAccounts(pView->GetViewHwnd());
+			    m_host.Pump();
+			    return t;
+		    },
+		    [&] {
+			    double t0 = Now();
+			    WriteSyncRename(anchor, strBytes);
+			    return Now() - t0;
+		    },
+		    &dModule, &dAnchor);
+		double dRatio = dModule / dAnchor;
+		Add("saving the " + std::to_string(m_sz.nDay) + "-record day file", dModule, "write+fsync+rename", dAnchor, dRatio,
+		    "<= 2x", dRatio <= 2);
+		pView->Release();
+		m_host.Pump();
+	}
+
+	// TaskRecord.xml of a view holding n tasks.
+	{
+		m_host.m_strUserID = "BT";
+		ITradeView* pView = OpenCurrent();
+		if (pView == nullptr)
+			return;
+		std::vector<CTaskRecord*> aryBook;
+		for (int i = 0; i < m_sz.nTaskFile; i++)
+			aryBook.push_back(vtbench::NewOpenTask("S", i, m_sz.nTaskFile));
+		double t0 = Now();
+		m_host.Push(1, aryBook);
+		m_host.Pump();
+		fprintf(stderr, "  (one push of %d tasks: %.3f s)\n", m_sz.nTaskFile, Now() - t0);
+		for (CTaskRecord* p : aryBook)
+			delete p;
+		pView->ReloadAccounts(FALSE);
+		pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+		fs::path file = Folder("BT") / "TaskRecord.xml";
+		std::string strBytes = ReadAll(file);
+		fs::path anchor = Folder("BT") / "anchor.xml";
+		double dModule = 0, dAnchor = 0;
+		Alternate(
+		    [&] {
+			    double t = Now();
+			    pView->ReloadAccounts(FALSE);
+			    t = Now() - t;
+			    pView->ReloadAccounts(TRUE);
+			    m_host.Pump();
+			    return t;
+		    },
+		    [&] {
+			    double t = Now();
+			    WriteSyncRename(anchor, strBytes);
+			    return Now() - t;
+		    },
+		    &dModule, &dAnchor);
+		double dRatio = dModule / dAnchor;
+		Add("saving TaskRecord.xml, " + std::to_string(m_sz.nTaskFile) + " tasks", dModule, "write+fsync+rename", dAnchor,
+		    dRatio, "<= 2x", dRatio <= 2);
+		pView->Release();
+		m_host.Pump();
+	}
+}
+
+void CBoundaryBench::Arrival()
+{
+	m_host.m_strUserID = "BA";
+	ITradeView* pView = OpenHistory();
+	if (pView == nullptr)
+		return;
+	TimeQuery(pView, "BA", kToday, kToday);
+	fs::path file = Folder("BA") / DayName(kToday);
+	std::string strBytes = ReadAll(file);
+	fs::path anchor = Folder("BA") / "anchor.xml";
+	int nSerial = 0;
+	double dModule = 0, dAnchor = 0;
+	Alternate(
+	    [&] {
+		    std::unique_ptr<CTaskRecord> pDone(vtbench::NewOpenTask("F", nSerial++, 0, 8));
+		    double t0 = Now();
+		    m_host.Push(5, { pDone.get() });
+		    m_host.Pump();
+		    return Now() - t0;
+	    },
+	    [&] {
+		    double t0 = Now();
+		    WriteSyncRename(anchor, strBytes);
+		    return Now() - t0;
+	    },
+	    &dModule, &dAnchor);
+	double dRatio = dModule / dAnchor;
+	Add("one arrival, today holding " + std::to_string(m_sz.nDay), dModule, "write+fsync+rename", dAnchor, dRatio, "<= 3x",
+	    dRatio <= 3);
+	pView->Release();
+	m_host.Pump();
+}
+
+// TRUE when glibc's converter also maps the double-byte character (it leaves
+// out a few that the code page's tables have), so that both convert all of
+// the text.
+bool IconvTakes(const char* pszChar)
+{
+	static iconv_t cd = iconv_open("UTF-16LE", "CP950");
+	char szOut[8];
+	char* in = const_cast<char*>(pszChar);
+	char* out = szOut;
+	size_t nIn = 2, nOut = sizeof szOut;
+	iconv(cd, nullptr, nullptr, nullptr, nullptr);
+	return iconv(cd, &in, &nIn, &out, &nOut) != (size_t)-1 && nIn == 0;
+}
+
+// Dense Chinese text: every double-byte character of code page 950, over and
+// over; the day files' text: a day file's own bytes.
+void CBoundaryBench::Codepage()
+{
+	std::string strDense;
+	{
+		std::string strAll;
+		for (int lead = 0x81; lead <= 0xFE; lead++)
+			for (int trail = 0x40; trail <= 0xFE; trail++)
+			{
+				if (trail > 0x7E && trail < 0xA1)
+					continue;
+				char sz[2] = { (char)lead, (char)trail };
+				WCHAR wch = 0;
+				if (::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, sz, 2, &wch, 1) == 1 && IconvTakes(sz))
+					strAll.append(sz, 2);
+			}
+		while ((int)strDense.size() < m_sz.nCodepageBytes)
+			strDense += strAll;
+	}
+	std::string strDay = ReadAll(Folder("BR") / DayName(kToday));
+	while ((int)strDay.size() < m_sz.nCodepageBytes)
+		strDay += strDay;
+
+	for (int nText = 0; nText < 2; nText++)
+	{
+		const std::string& strText = nText == 0 ? strDense : strDay;
+		const char* pszText = nText == 0 ? "dense Chinese" : "day-file text";
+		int nWide = ::MultiByteToWideChar(950, 0, strText.data(), (int)strText.size(), nullptr, 0);
+		std::vector<WCHAR> aryWide((size_t)nWide);
+		std::vector<char> aryBack(strText.size() + 16);
+		std::vector<char> aryIconvOut(strText.size() * 2 + 16);
+		std::vector<char> aryIconvBack(strText.size() + 16);
+		::MultiByteToWideChar(950, 0, strText.data(), (int)strText.size(), aryWide.data(), nWide);
+
+		auto fnIconv = [](const char* pszTo, const char* pszFrom, const char* pIn, size_t nIn, char* pOut, size_t nOut) {
+			iconv_t cd = iconv_open(pszTo, pszFrom);
+			char* in = const_cast<char*>(pIn);
+			char* out = pOut;
+			iconv(cd, &in, &nIn, &out, &nOut);
+			iconv_close(cd);
+		};
+		double dDecode = 0, dIconvDecode = 0, dEncode = 0, dIconvEncode = 0;
+		Alternate(
+		    [&] {
+			    double t0 = Now();
+			    ::MultiByteToWideChar(950, 0, strText.data(), (int)strText.size(), aryWide.data(), nWide);
+			    return Now() - t0;
+		    },
+		    [&] {
+			    double t0 = Now();
+			    fnIconv("UTF-16LE", "CP950", strText.data(), strText.size(), aryIconvOut.data(), aryIconvOut.size());
+			    return Now() - t0;
+		    },
+		    &dDecode, &dIconvDecode);
+		Alternate(
+		    [&] {
+			    double t0 = Now();
+			    ::WideCharToMultiByte(950, 0, aryWide.data(), nWide, aryBack.data(), (int)aryBack.size(), nullptr, nullptr);
+			    return Now() - t0;
+		    },
+		    [&] {
+			    double t0 = Now();
+			    fnIconv("CP950", "UTF-16LE", (const char*)aryWide.data(), (size_t)nWide * 2, aryIconvBack.data(),
+			            aryIconvBack.size());
+			    return Now() - t0;
+		    },
+		    &dEncode, &dIconvEncode);
+		Add(std::string("CP950 decode, ") + pszText, dDecode, "glibc iconv", dIconvDecode, dIconvDecode / dDecode,
+		    ">= 5x faster", dIconvDecode / dDecode >= 5);
+		Add(std::string("CP950 encode, ") + pszText, dEncode, "glibc iconv", dIconvEncode, dIconvEncode / dEncode,
+		    ">= 5x faster", dIconvEncode / dEncode >= 5);
+	}
+}
+
+void CBoundaryBench::RunAll()
+{
+	if (m_opt.Wants("query"))
+		HistoryQueries();
+	if (m_opt.Wants("range"))
+		HistoryRange();
+	if (m_opt.Wants("open"))
+		HistoryOpen();
+	if (m_opt.Wants("push"))
+		SinglePush();
+	if (m_opt.Wants("series"))
+		PushSeries();
+	if (m_opt.Wants("save"))
+		Saves();
+	if (m_opt.Wants("arrival"))
+		Arrival();
+	if (m_opt.Wants("codepage"))
+		Codepage();
+}
+
+void CBoundaryBench::RunMemory()
+{
+	ITradeView* pView = OpenHistory();
+	if (pView == nullptr)
+		return;
+	m_host.m_strUserID = "BN";
+	// An empty day first, so that what the view held before is gone.
+	TimeQuery(pView, "BN", DayBefore(kToday, 1), DayBefore(kToday, 1));
+	malloc_trim(0);
+	struct mallinfo2 before = mallinfo2();
+	double t = TimeQuery(pView, "BN", kToday, kToday);
+	struct mallinfo2 after = mallinfo2();
+	int nRows = RowCount(pView);
+	double dHeld = (double)after.uordblks - (double)before.uordblks;
+	fprintf(stderr, "memory: %d records loaded in %.3f s; heap held %.1f MB, %.0f B per record\n", nRows, t,
+	        dHeld / 1e6, nRows > 0 ? dHeld / nRows : 0.0);
+	printf("heap held per record: %.0f B (%d records)\n", nRows > 0 ? dHeld / nRows : 0.0, nRows);
+	pView->Release();
+	m_host.Pump();
+}
+
+void CBoundaryBench::Print() const
+{
+	printf("\n| Path, through the module | Module (s) | Anchor | Anchor (s) | Ratio | Goal | |\n");
+	printf("|---|---|---|---|---|---|---|\n");
+	for (const Result& r : m_aryResults)
+		printf("| %s | %.4f | %s | %.4f | %.2f | %s | %s |\n", r.strPath.c_str(), r.dModule, r.strAnchor.c_str(),
+		       r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "not met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	Options opt;
+	int nTaskFile = 0;
+	for (int i = 1; i < argc; i++)
+	{
+		std::string strArg = argv[i];
+		if (strArg == "--smoke")
+			opt.bSmoke = true;
+		else if (strArg == "--mem")
+			opt.bMem = true;
+		else if (strArg == "--tasks" && i + 1 < argc)
+			nTaskFile = std::max(1, atoi(argv[++i]));
+		else if (strArg == "--runs" && i + 1 < argc)
+			opt.nRuns = std::max(1, atoi(argv[++i]));
+		else if (strArg == "--only" && i + 1 < argc)
+		{
+			std::stringstream ss(argv[++i]);
+			std::string strName;
+			while (std::getline(ss, strName, ','))
+				opt.setOnly.insert(strName);
+		}
+		else
+		{
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem]\n",
+			        argv[0]);
+			return 2;
+		}
+	}
+	Sizes sz;
+	if (opt.bSmoke)
+	{
+		sz.nDay = 300;
+		sz.nRangeDays = 3;
+		sz.nRangeRecords = 30;
+		sz.nBookSmall = 10;
+		sz.nBookLarge = 100;
+		sz.nPushesSmall = 10;
+		sz.nPushesLarge = 100;
+		sz.nTaskFile = 300;
+		sz.nSinglePushes = 3;
+		sz.nCodepageBytes = 64 << 10;
+		opt.nRuns = 1;
+	}
+
+	if (nTaskFile > 0)
+		sz.nTaskFile = nTaskFile;
+	CBoundaryBench bench(opt, sz);
+	if (!bench.SetUp())
+	{
+		bench.TearDown();
+		return 1;
+	}
+	if (opt.bMem)
+		bench.RunMemory();
+	else
+	{
+		bench.RunAll();
+		bench.Print();
+	}
+	bench.TearDown();
+	return 0;
+}
