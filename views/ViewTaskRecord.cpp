@@ -54,7 +54,17 @@ CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nView
 {
 	// The services are not attached yet: this first read looks in the folder
 	// of the empty user ID.
-	LoadTaskFile();
+	try
+	{
+		LoadTaskFile();
+	}
+	catch (...)
+	{
+		// The destructor does not run for a constructor that throws: the
+		// records read so far go with the view that was never made.
+		ClearLoadedTaskRecs();
+		throw;
+	}
 }
 
 CViewTaskRecord::~CViewTaskRecord()
