@@ -4,8 +4,16 @@
 // A save replaces the file atomically: the text goes to a temporary file in
 // the same folder, is synced and renamed over the old file, so a failed save
 // leaves the user's previous file byte for byte as it was.
+//
+// A file that is there but cannot be read (one bad byte, a half-copied file,
+// a file written by an older version) still holds records that a person can
+// recover; a save would replace it with the view's records alone. So before
+// a save replaces such a file, the file is renamed beside it to
+// "<name>.unreadable-<local date and time>" ("-2", "-3", ... when that name
+// is taken): nothing ever overwrites or removes a file set aside.
 #include "stdafx.h"
 #include "TaskStorage.h"
+#include "TaskFileNodes.h"
 #include "TaskViewBase.h"
 #include "VantorTradeView.h"
 
@@ -126,6 +134,26 @@ BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
 	}
 }
 
+// Renames an unreadable file to a free "<path>.unreadable-<time>" name;
+// TRUE with that name in strSetAside.
+static BOOL SetAsideUnreadableFile(const CString& strPath, CString& strSetAside)
+{
+	CString strBase;
+	strBase.Format("%s.unreadable-%s", (LPCTSTR)strPath, (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S"));
+	for (int n = 1; n <= 1000; n++)
+	{
+		strSetAside = strBase;
+		if (n > 1)
+			strSetAside.Format("%s-%d", (LPCTSTR)strBase, n);
+		// MoveFile never replaces an existing file.
+		if (::MoveFile(strPath, strSetAside))
+			return TRUE;
+		if (::GetLastError() != ERROR_ALREADY_EXISTS)
+			return FALSE;
+	}
+	return FALSE;
+}
+
 BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 {
 	if (!m_bSaveEnabled)
@@ -144,6 +172,20 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
 		theApp.Trace(strTrace, 0);
 		return FALSE;
+	}
+
+	if (IsUnreadableTaskFile(strPath))
+	{
+		CString strSetAside;
+		if (!SetAsideUnreadableFile(strPath, strSetAside))
+		{
+			strTrace.Format("CTaskViewBase::SaveFile SetAside Fail. Path=[%s]", (LPCTSTR)strPath);
+			theApp.Trace(strTrace, 0);
+			return FALSE;
+		}
+		strTrace.Format("CTaskViewBase::SaveFile Unreadable File Set Aside. Path=[%s] SetAside=[%s]",
+		                (LPCTSTR)strPath, (LPCTSTR)strSetAside);
+		theApp.Trace(strTrace, 0);
 	}
 
 	CAtomicFile file;

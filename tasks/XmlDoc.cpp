@@ -167,6 +167,7 @@ void BstrToString(BSTR bstr, CString* pStr)
 
 CXmlDoc::CXmlDoc()
 	: m_pRootElement(NULL)
+	, m_nLoadError(0)
 {
 }
 
@@ -187,6 +188,7 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 		m_pRootElement->Release();
 		m_pRootElement = NULL;
 	}
+	m_nLoadError = 0;
 
 	IXMLDOMDocument2* pDoc = NULL;
 	IXMLDOMElement* pRoot = NULL;
@@ -208,8 +210,16 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 			VARIANT_BOOL bLoaded = VARIANT_FALSE;
 			hr = pDoc->load(varPath, &bLoaded);
 			VariantClear(&varPath);
-			if (FAILED(hr) || bLoaded != VARIANT_TRUE)
+			if (FAILED(hr) || bLoaded != VARIANT_TRUE) {
+				IXMLDOMParseError* pError = NULL;
+				if (SUCCEEDED(pDoc->get_parseError(&pError)) && pError != NULL) {
+					long nCode = 0;
+					if (SUCCEEDED(pError->get_errorCode(&nCode)))
+						m_nLoadError = nCode;
+					pError->Release();
+				}
 				break;
+			}
 
 			VARIANT varLanguage;
 			VariantInit(&varLanguage);

@@ -625,6 +625,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
 		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
 		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
+		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
 	};
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))
