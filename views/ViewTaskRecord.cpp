@@ -54,7 +54,17 @@ CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nView
 {
 	// The services are not attached yet: this first read looks in the folder
 	// of the empty user ID.
-	LoadTaskFile();
+	try
+	{
+		LoadTaskFile();
+	}
+	catch (...)
+	{
+		// The destructor does not run for a constructor that throws: the
+		// records read so far go with the view that was never made.
+		ClearLoadedTaskRecs();
+		throw;
+	}
 }
 
 CViewTaskRecord::~CViewTaskRecord()
@@ -559,7 +569,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 BOOL CViewTaskRecord::LoadTaskFile()
 {
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
 		return TRUE;
 
 	CString strPath;
@@ -628,6 +638,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
 		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
 		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
+		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
 	};
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))
@@ -675,7 +686,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
 		return FALSE;
 
 	CString strPath;
