@@ -636,7 +636,11 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 
 BOOL CViewHisTaskRecord::SaveTaskFile()
 {
-	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
+	// One reading of the clock for the whole save: the records chosen, the
+	// save date and time and the file name all name the same day, also for
+	// a save that runs across midnight.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strToday = tNow.Format("%Y%m%d");
 
 	// Today's records of the task list, in its order, and the stored ones
 	// that must be kept, each put where the history's order places it.
@@ -655,7 +659,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		int nPos = (int)aryWrite.GetSize();
 		for (int j = 0; j < aryWrite.GetSize(); j++)
 		{
-			if (GoesAhead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+			// The reader's rule: a stored record stays behind the ones it ties
+			// with, so the kept records keep their order in the file.
+			if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
 			{
 				nPos = j;
 				break;
@@ -670,14 +676,13 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
-	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
-	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
 	CString strDocument;
 	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
-	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
+	                   (LPCTSTR)strSaveTime, (LPCTSTR)strToday, (LPCTSTR)strLines);
 
 	CString strFileName;
-	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
+	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)strToday);
 	return SaveFile(strFileName, strDocument);
 }
 
@@ -695,6 +700,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
 
+	// A range of many days takes a while to read: show the wait cursor.
+	CWaitCursor wait;
+
 	// Whether the task list now holds today's file (see SaveTaskFile).
 	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
 	for (int i = 0; i < aryDate.GetSize(); i++)
@@ -707,7 +715,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
-	if (IsPlainUserID(strUserID))
+	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
 		for (int i = 0; i < aryDate.GetSize(); i++)
@@ -753,6 +761,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]",
 		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
+		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))

@@ -552,6 +552,45 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 	}
 }
 
+// Today's stored records that a save keeps (the list shows another day)
+// stay in their file order, save after save, also when their times tie.
+TEST_F(HisViewTest, KeptRecordsOfTodayKeepTheirFileOrderAcrossSaves)
+{
+	WriteTestFile(DayFile(kNow), DayXml(Line("A", kNow - kHour, kNow - kDay) + Line("B", kNow - kHour, kNow - kDay) +
+	                                    Line("C", kNow - kHour, kNow - kDay)));
+	for (int nSave = 0; nSave < 2; nSave++)
+	{
+		SCOPED_TRACE(nSave);
+		Open();
+		Query(20261221, 20261221);
+		Release();
+		std::string strText = ReadTestFile(DayFile(kNow));
+		size_t nA = strText.find("strTaskID='A'"), nB = strText.find("strTaskID='B'"), nC = strText.find("strTaskID='C'");
+		ASSERT_NE(nC, std::string::npos) << strText;
+		EXPECT_LT(nA, nB);
+		EXPECT_LT(nB, nC);
+	}
+}
+
+// A save that runs across midnight reads the clock once: today's records go
+// into the file of the day they were chosen for, with that day's save date.
+TEST_F(HisViewTest, ASaveAcrossMidnightTakesOneReadingOfTheClock)
+{
+	const __time32_t nLate = 1797955199;  // 2026-12-22 23:59:59
+	::VtSetCurrentTime(nLate - 9);
+	Open();
+	m_host.Push(6, { Rec("Late", nLate - 60) });
+	::VtSetAdvancingTime(nLate, 1);
+	Release();
+	::VtSetCurrentTime(nLate);
+	std::string strText = ReadTestFile(DayFile(nLate));
+	EXPECT_NE(strText.find("<Result SaveTime='20261222-235959'>\n<Data SaveDate='20261222'>\n<TaskRecord strRuleID='R-Late' "
+	                       "strTaskID='Late'"),
+	          std::string::npos)
+		<< strText;
+	EXPECT_FALSE(fs::exists(DayFile(nLate + 1)));
+}
+
 // ---------------------------------------------------------------------------
 // Arriving records
 
