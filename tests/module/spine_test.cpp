@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -255,17 +257,131 @@ TEST_F(SpineTest, SavesOnlyAfterAReloadThatTriedToReadAndIntoTheUserFolder)
 	ExpectHostState();
 }
 
-TEST_F(SpineTest, SaveUsesTheFallbackUserIDWithoutAUserService)
+// The ID set with SetUserID names the folder only when the host gave no user
+// service; with one, the service's ID wins.
+TEST_F(SpineTest, SetUserIDCountsOnlyWithoutAUserService)
 {
-	m_host.m_bHasUserService = false;
+	for (bool bUserService : { false, true })
+	{
+		SCOPED_TRACE(bUserService);
+		fs::remove_all(m_dir / "user");
+		m_host.m_bHasUserService = bUserService;
+		m_host.ClearRecords();
+		ITradeView* pView = m_host.GetTradeView();
+		ASSERT_NE(pView, nullptr);
+		m_host.Pump();
+		CString strID = "FALLBACK";
+		pView->SetUserID(&strID);
+		pView->Release();
+		EXPECT_EQ(fs::exists(UserFolder("FALLBACK") / "TaskRecord.xml"), !bUserService);
+		EXPECT_EQ(fs::exists(UserFolder("A123456") / "TaskRecord.xml"), bUserService);
+		EXPECT_EQ(m_host.CountCalls("GetUserID") > 0, bUserService);
+	}
+}
+
+// A view whose trade service never became ready never read the user's file,
+// so its release must not replace it.
+TEST_F(SpineTest, ReleaseWithoutAReadyTradeServiceLeavesTheTaskFileAsItWas)
+{
+	const fs::path file = UserFolder("A123456") / "TaskRecord.xml";
+	WriteTestFile(file, kTaskFile);
+	m_host.m_bReady = FALSE;
+	for (int nType : { 1, 2 })
+	{
+		SCOPED_TRACE(nType);
+		ITradeView* pView = nType == 1 ? m_host.GetTradeView() : m_host.GetHisTradeView();
+		ASSERT_NE(pView, nullptr);
+		m_host.Pump();
+		std::unique_ptr<CTaskRecord> pTask(NewTestRecord("T1", 8, 1797900000, "A1", 5));
+		m_host.Push(6, { pTask.get() });
+		pView->Release();
+	}
+	EXPECT_EQ(ReadTestFile(file), kTaskFile);
+	EXPECT_EQ(std::distance(fs::directory_iterator(UserFolder("A123456")), fs::directory_iterator()), 1);
+}
+
+// The host may delete a live view object itself, through the interface's
+// virtual destructor: the object leaves as by Release (one UnregisterSink,
+// its file written, its window gone), and the next Get builds a new one.
+TEST_F(SpineTest, DeletingALiveViewObjectReleasesItAndGetBuildsANewOne)
+{
+	for (int nType : { 1, 2 })
+	{
+		SCOPED_TRACE(nType);
+		fs::remove_all(m_dir / "user");
+		m_host.ClearRecords();
+		ITradeView* pView = nType == 1 ? m_host.GetTradeView() : m_host.GetHisTradeView();
+		ASSERT_NE(pView, nullptr);
+		m_host.Pump();
+		HWND hView = pView->GetViewHwnd();
+		delete pView;
+		ExpectHostState();
+		EXPECT_EQ(m_host.CountCalls("UnregisterSink"), 1u);
+		EXPECT_TRUE(m_host.m_arySinks.empty());
+		EXPECT_FALSE(::IsWindow(hView));
+		EXPECT_EQ(fs::exists(UserFolder("A123456") / "TaskRecord.xml"), nType == 1);
+
+		ITradeView* pNew = nType == 1 ? m_host.GetTradeView() : m_host.GetHisTradeView();
+		ASSERT_NE(pNew, nullptr);
+		EXPECT_TRUE(::IsWindow(pNew->GetViewHwnd()));
+		EXPECT_EQ(m_host.CountCalls("RegisterSink"), 2u);
+		pNew->Release();
+	}
+}
+
+// An object left without a view (its view could not be made) that the host
+// deletes is forgotten too: the next Get builds a new object instead of
+// handing back the freed one.
+TEST_F(SpineTest, DeletingAViewlessObjectLetsGetBuildANewOne)
+{
+	// The first read of the current view, in its construction, asks the host
+	// to convert what it read; a host that throws there leaves the object
+	// without a view.
+	WriteTestFile(m_dir / "user" / "VTrade" / "TaskRecord.xml", kTaskFile);
+	m_host.m_fnConvertRawRuleData = [](CTaskRecord*, CString*, CString*) -> BOOL { throw std::runtime_error("host"); };
+	ITradeView* pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	EXPECT_EQ(pView->GetViewHwnd(), nullptr);
+	ASSERT_FALSE(m_host.m_aryLog.empty());
+	EXPECT_EQ(m_host.m_aryLog.back().second, "CTradeViewImpl::CreateView Exception.");
+	delete pView;
+	ExpectHostState();
+
+	m_host.m_fnConvertRawRuleData = nullptr;
+	m_host.ClearRecords();
+	ITradeView* pNew = m_host.GetTradeView();
+	ASSERT_NE(pNew, nullptr);
+	EXPECT_TRUE(::IsWindow(pNew->GetViewHwnd()));
+	EXPECT_EQ(m_host.CountCalls("RegisterSink"), 1u);
+	pNew->Release();
+}
+
+// Unloading after a task file was read unloads the module (nothing keeps it
+// mapped), and a second load starts afresh and reads the files again.
+TEST_F(SpineTest, UnloadAfterAReadUnloadsAndAReloadStartsAfresh)
+{
+	WriteTestFile(UserFolder("U1") / "TaskRecord.xml", kTaskFile);
+	EXPECT_EQ(m_host.CheckData("U1"), 1);
 	ITradeView* pView = m_host.GetTradeView();
 	ASSERT_NE(pView, nullptr);
 	m_host.Pump();
-	CString strID = "FALLBACK";
-	pView->SetUserID(&strID);
 	pView->Release();
-	EXPECT_TRUE(fs::exists(UserFolder("FALLBACK") / "TaskRecord.xml"));
-	EXPECT_EQ(m_host.CountCalls("GetUserID"), 0u);
+	m_host.Unload();
+	void* hLeft = ::dlopen(VT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+	EXPECT_EQ(hLeft, nullptr);
+	if (hLeft != nullptr)
+		::dlclose(hLeft);
+
+	fs::remove(UserFolder("U1") / "TaskRecord.xml");
+	WriteTestFile(UserFolder("U2") / "TaskRecord.xml", kTaskFile);
+	ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+	EXPECT_EQ(m_host.CheckData("U1"), 0);
+	EXPECT_EQ(m_host.CheckData("U2"), 1);
+	pView = m_host.GetTradeView();
+	ASSERT_NE(pView, nullptr);
+	EXPECT_EQ(m_host.CountCalls("RegisterSink"), 2u);
+	pView->Release();
+	ExpectHostState();
 }
 
 TEST_F(SpineTest, EmptyUserIDSavesIntoTheVTradeFolder)
