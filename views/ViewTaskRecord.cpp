@@ -153,6 +153,11 @@ void CViewTaskRecord::InitReportHeader()
 			pColumn->SetVisible(pRow[3]);
 			if (pRow[0] == 0)
 				pColumn->SetMinWidth(8);
+			// The check column and the two button columns have nothing to
+			// sort by: a click on their header keeps its own meaning (the
+			// check column's toggle, OnReportClick).
+			if (pRow[0] <= 2)
+				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
 			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
@@ -425,8 +430,16 @@ void CViewTaskRecord::FocusRow(int nRowIndex)
 	if (nRowIndex < 0)
 		nRowIndex = 0;
 	CXTPReportRows* pRows = m_wndReport.GetRows();
-	if (pRows != NULL && nRowIndex < pRows->GetCount())
-		m_wndReport.SetFocusedRow(pRows->GetAt(nRowIndex), TRUE, TRUE);
+	if (pRows == NULL || nRowIndex >= pRows->GetCount())
+		return;
+	// Rows stand in record order unless the trader sorted the grid by a
+	// column; then the record at the index has its row elsewhere.
+	CXTPReportRow* pRow = pRows->GetAt(nRowIndex);
+	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
+	if (m_wndReport.GetSortColumn() != NULL && pRecords != NULL && nRowIndex < pRecords->GetCount() &&
+	    pRecords->GetAt(nRowIndex)->GetRow() != NULL)
+		pRow = pRecords->GetAt(nRowIndex)->GetRow();
+	m_wndReport.SetFocusedRow(pRow, TRUE, TRUE);
 }
 
 BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)

@@ -167,6 +167,8 @@ void CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem* pItem) {
 void CXTPReportControl::OnColumnsChanged() {
     if (m_pColumns == nullptr)
         return;  // being destroyed
+    if (m_pSortColumn != nullptr && m_pColumns->IndexOf(m_pSortColumn) < 0)
+        m_pSortColumn = nullptr;
     if (m_pDownColumn != nullptr && m_pColumns->IndexOf(m_pDownColumn) < 0) {
         m_pDownColumn = nullptr;
         if (m_track == Track::HeaderClick || m_track == Track::HeaderResize)
@@ -238,6 +240,7 @@ void CXTPReportControl::Populate() {
                 m_nFocusedRow = pRow->m_nIndex;
         }
     }
+    SortRows();
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;
@@ -771,6 +774,8 @@ void CXTPReportControl::PrepareItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawA
         pMetrics->clrForeground = pm->m_clrWindowText;
     if (pMetrics->clrBackground == XTP_REPORT_COLOR_DEFAULT)
         pMetrics->clrBackground = clrBack;
+    if (pm->m_bShadeSortColumn && pDrawArgs->pColumn != nullptr && pDrawArgs->pColumn == m_pSortColumn)
+        pMetrics->clrBackground = pm->ShadeSortColumn(pMetrics->clrBackground);
     if (pRow != nullptr && pRow->IsSelected()) {
         BOOL bFocused = m_hWnd != nullptr && ::GetFocus() == m_hWnd;
         if (bFocused) {
@@ -1022,8 +1027,10 @@ void CXTPReportControl::EndHeaderDrag(BOOL bApply, CPoint point) {
         return;
     CRect rcHeader = GetHeaderRectangle();
     if (!m_bHeaderDragMoved) {
-        if (m_pHeader->HitTest(point) == pColumn)
+        if (m_pHeader->HitTest(point) == pColumn) {
+            OnHeaderClickSort(pColumn);
             SendMessageToParent(nullptr, nullptr, pColumn, (UINT)NM_CLICK, &point);
+        }
         return;
     }
     if (m_pHeader->m_bAllowColumnRemove && point.y >= rcHeader.bottom + rcHeader.Height()) {
