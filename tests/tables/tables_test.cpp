@@ -202,7 +202,8 @@ TEST_F(TablesTest, ColumnsFrozenColumnsButtonStylesAndComboWidthOfBothViews)
 			EXPECT_EQ(pColumn->GetHeaderIndent(), c.nFifth);
 			EXPECT_EQ(!!pColumn->IsAutoSize(), c.bAutoSize);
 			EXPECT_EQ(pColumn->GetIconID(), -1);
-			EXPECT_TRUE(pColumn->IsSortable());
+			// The current view's check and button columns have nothing to sort by.
+			EXPECT_EQ(!!pColumn->IsSortable(), v.nType != 1 || c.nIndex > 2);
 			// The caption keeps the column's alignment, the cells wrap.
 			EXPECT_EQ(pColumn->GetAlignment(), pColumn->GetHeaderAlignment() | DT_WORDBREAK);
 		}
