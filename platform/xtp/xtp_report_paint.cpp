@@ -252,8 +252,10 @@ int CXTPReportPaintManager::DrawSortTriangle(CDC* pDC, CRect rcColumn, BOOL bInc
     // A filled triangle 9 pixels wide and 5 high, pointing up for an
     // increasing order, in the header's shadow colour.
     const int nWidth = 9, nHeight = 5, nGap = 4;
-    if (pDC == nullptr || rcColumn.Width() < nWidth + 2 * nGap)
+    if (rcColumn.Width() < nWidth + 2 * nGap)
         return 0;
+    if (pDC == nullptr)
+        return nWidth + nGap;
     int x = rcColumn.right - nGap - nWidth;
     int y = rcColumn.top + (rcColumn.Height() - nHeight) / 2;
     for (int i = 0; i < nHeight; i++) {
@@ -267,6 +269,20 @@ void CXTPReportPaintManager::DrawGridLine(CDC* pDC, int x, int y, int nLength, B
     XTPReportGridStyle style = bVertical ? m_gridVertical : m_gridHorizontal;
     if (pDC == nullptr || nLength <= 0 || style == xtpReportGridNoLines)
         return;
+    // Only the part inside the clip box is drawn: a row may be far taller
+    // (or wider) than what is visible of it. The pattern's phase is taken
+    // from client coordinates, so the cut does not shift the dots.
+    CRect rcClip;
+    if (pDC->GetClipBox(&rcClip) != ERROR) {
+        int nLow = bVertical ? rcClip.top : rcClip.left;
+        int nHigh = bVertical ? rcClip.bottom : rcClip.right;
+        int& nFrom = bVertical ? y : x;
+        int nTo = nFrom + nLength;
+        nFrom = std::max(nFrom, nLow);
+        nLength = std::min(nTo, nHigh) - nFrom;
+        if (nLength <= 0)
+            return;
+    }
     if (style == xtpReportGridSolid) {
         if (bVertical)
             pDC->FillSolidRect(x, y, 1, nLength, m_clrGridLine);
