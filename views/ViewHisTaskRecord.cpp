@@ -715,7 +715,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
-	if (IsPlainUserID(strUserID))
+	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
 		for (int i = 0; i < aryDate.GetSize(); i++)
@@ -761,6 +761,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]",
 		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
+		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))

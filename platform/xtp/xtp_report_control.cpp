@@ -54,6 +54,8 @@ BEGIN_MESSAGE_MAP(CXTPReportControl, CWnd)
     ON_WM_CAPTURECHANGED()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+    ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -108,6 +110,10 @@ CXTPReportControl::CXTPReportControl() {
 CXTPReportControl::~CXTPReportControl() {
     // The window goes first, so that no message reaches a half-destroyed
     // control; then rows (they point at records), records, columns.
+    HideTip();
+    if (m_hwndTip != nullptr && ::IsWindow(m_hwndTip))
+        ::DestroyWindow(m_hwndTip);
+    m_hwndTip = nullptr;
     if (m_hWnd != nullptr)
         DestroyWindow();
     m_pScreenRows->Clear();
@@ -167,6 +173,8 @@ void CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem* pItem) {
 void CXTPReportControl::OnColumnsChanged() {
     if (m_pColumns == nullptr)
         return;  // being destroyed
+    if (m_pSortColumn != nullptr && m_pColumns->IndexOf(m_pSortColumn) < 0)
+        m_pSortColumn = nullptr;
     if (m_pDownColumn != nullptr && m_pColumns->IndexOf(m_pDownColumn) < 0) {
         m_pDownColumn = nullptr;
         if (m_track == Track::HeaderClick || m_track == Track::HeaderResize)
@@ -238,6 +246,7 @@ void CXTPReportControl::Populate() {
                 m_nFocusedRow = pRow->m_nIndex;
         }
     }
+    SortRows();
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;
@@ -576,6 +585,7 @@ void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
 void CXTPReportControl::ScrollRows(int nDelta) { SetTopRow(m_nTopRow + nDelta); }
 
 void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nPage = std::max(RowsFittingFrom(m_nTopRow), 1);
@@ -601,6 +611,7 @@ void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nFrozen = 0;
@@ -630,6 +641,7 @@ void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 BOOL CXTPReportControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    HideTip();
     (void)pt;
     if (nFlags & MK_SHIFT)
         SetHScrollPos(m_nLeftOffset - zDelta * kLineScrollPixels / WHEEL_DELTA);
@@ -771,6 +783,8 @@ void CXTPReportControl::PrepareItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawA
         pMetrics->clrForeground = pm->m_clrWindowText;
     if (pMetrics->clrBackground == XTP_REPORT_COLOR_DEFAULT)
         pMetrics->clrBackground = clrBack;
+    if (pm->m_bShadeSortColumn && pDrawArgs->pColumn != nullptr && pDrawArgs->pColumn == m_pSortColumn)
+        pMetrics->clrBackground = pm->ShadeSortColumn(pMetrics->clrBackground);
     if (pRow != nullptr && pRow->IsSelected()) {
         BOOL bFocused = m_hWnd != nullptr && ::GetFocus() == m_hWnd;
         if (bFocused) {
@@ -956,6 +970,7 @@ void CXTPReportControl::DrawHeader(CDC* pDC) {
 // Input
 
 void CXTPReportControl::OnLButtonDown(UINT nFlags, CPoint point) {
+    HideTip();
     if (m_hWnd != nullptr && ::GetFocus() != m_hWnd)
         SetFocus();
     EnsureLayout();
@@ -1022,8 +1037,10 @@ void CXTPReportControl::EndHeaderDrag(BOOL bApply, CPoint point) {
         return;
     CRect rcHeader = GetHeaderRectangle();
     if (!m_bHeaderDragMoved) {
-        if (m_pHeader->HitTest(point) == pColumn)
+        if (m_pHeader->HitTest(point) == pColumn) {
+            OnHeaderClickSort(pColumn);
             SendMessageToParent(nullptr, nullptr, pColumn, (UINT)NM_CLICK, &point);
+        }
         return;
     }
     if (m_pHeader->m_bAllowColumnRemove && point.y >= rcHeader.bottom + rcHeader.Height()) {
@@ -1125,6 +1142,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
     default:
         break;
     }
+    TrackTip(point);
     CXTPReportRow* pRow = HitTest(point);
     if (pRow == nullptr)
         return;
@@ -1134,6 +1152,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CXTPReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    HideTip();
     (void)nRepCnt;
     (void)nFlags;
     BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;
