@@ -165,18 +165,7 @@ protected:
 	std::string Cell(int nColumn, int nRow)
 	{
 		AFX_MANAGE_STATE(ModuleState());
-		CXTPReportControl* pGrid = Grid();
-		CXTPReportRow* pRow = pGrid->GetRows()->GetAt(nRow);
-		if (pRow == nullptr || pRow->GetRecord() == nullptr)
-			return "<no row>";
-		XTP_REPORTRECORDITEM_DRAWARGS args;
-		args.pControl = pGrid;
-		args.pRow = pRow;
-		args.pColumn = pGrid->GetColumns()->Find(nColumn);
-		args.pItem = nColumn < pRow->GetRecord()->GetItemCount() ? pRow->GetRecord()->GetItem(nColumn) : nullptr;
-		XTP_REPORTRECORDITEM_METRICS metrics;
-		pRow->GetRecord()->GetItemMetrics(&args, &metrics);
-		return (LPCTSTR)metrics.strText;
+		return DrawnCellText(Grid(), nRow, nColumn);
 	}
 
 	// The task IDs of the rows, top to bottom (column 6 holds them).
