@@ -54,6 +54,8 @@ BEGIN_MESSAGE_MAP(CXTPReportControl, CWnd)
     ON_WM_CAPTURECHANGED()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+    ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -108,6 +110,10 @@ CXTPReportControl::CXTPReportControl() {
 CXTPReportControl::~CXTPReportControl() {
     // The window goes first, so that no message reaches a half-destroyed
     // control; then rows (they point at records), records, columns.
+    HideTip();
+    if (m_hwndTip != nullptr && ::IsWindow(m_hwndTip))
+        ::DestroyWindow(m_hwndTip);
+    m_hwndTip = nullptr;
     if (m_hWnd != nullptr)
         DestroyWindow();
     m_pScreenRows->Clear();
@@ -579,6 +585,7 @@ void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
 void CXTPReportControl::ScrollRows(int nDelta) { SetTopRow(m_nTopRow + nDelta); }
 
 void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nPage = std::max(RowsFittingFrom(m_nTopRow), 1);
@@ -604,6 +611,7 @@ void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nFrozen = 0;
@@ -633,6 +641,7 @@ void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 BOOL CXTPReportControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    HideTip();
     (void)pt;
     if (nFlags & MK_SHIFT)
         SetHScrollPos(m_nLeftOffset - zDelta * kLineScrollPixels / WHEEL_DELTA);
@@ -961,6 +970,7 @@ void CXTPReportControl::DrawHeader(CDC* pDC) {
 // Input
 
 void CXTPReportControl::OnLButtonDown(UINT nFlags, CPoint point) {
+    HideTip();
     if (m_hWnd != nullptr && ::GetFocus() != m_hWnd)
         SetFocus();
     EnsureLayout();
@@ -1132,6 +1142,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
     default:
         break;
     }
+    TrackTip(point);
     CXTPReportRow* pRow = HitTest(point);
     if (pRow == nullptr)
         return;
@@ -1141,6 +1152,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CXTPReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    HideTip();
     (void)nRepCnt;
     (void)nFlags;
     BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;

@@ -252,8 +252,10 @@ int CXTPReportPaintManager::DrawSortTriangle(CDC* pDC, CRect rcColumn, BOOL bInc
     // A filled triangle 9 pixels wide and 5 high, pointing up for an
     // increasing order, in the header's shadow colour.
     const int nWidth = 9, nHeight = 5, nGap = 4;
-    if (pDC == nullptr || rcColumn.Width() < nWidth + 2 * nGap)
+    if (rcColumn.Width() < nWidth + 2 * nGap)
         return 0;
+    if (pDC == nullptr)
+        return nWidth + nGap;
     int x = rcColumn.right - nGap - nWidth;
     int y = rcColumn.top + (rcColumn.Height() - nHeight) / 2;
     for (int i = 0; i < nHeight; i++) {

@@ -629,7 +629,7 @@ public:
     // little darker than the row's own.
     virtual COLORREF ShadeSortColumn(COLORREF clrBackground);
     // The direction mark at the right of a sorted column's header cell;
-    // returns its width with the gap before it.
+    // returns its width with the gap before it (with pDC null: only that).
     virtual int DrawSortTriangle(CDC* pDC, CRect rcColumn, BOOL bIncreasing);
     // One grid line of the given style, 1 pixel wide or high.
     virtual void DrawGridLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical);
@@ -741,6 +741,19 @@ public:
     void SetPaintManager(CXTPReportPaintManager* pPaintManager);
     void SetGridStyle(BOOL bVertical, XTPReportGridStyle gridStyle);
 
+    // Tips for cut-off text: when the pointer rests m_nTipDelay milliseconds
+    // on a cell or a header cell whose text does not fit (cut at the side or
+    // the bottom, or ended with an ellipsis), a tip next to the pointer shows
+    // the whole text; it goes when the pointer moves to another cell, leaves
+    // the grid, or a button or key is pressed. Text that fits shows none.
+    BOOL m_bShowTips = TRUE;
+    UINT m_nTipDelay = 500;
+    // The whole text of the cell or header cell at the point when it is cut
+    // off there, else empty.
+    CString GetTipText(CPoint point);
+    // The tip window while a tip is shown, else null.
+    HWND GetTipWindow() const;
+
     // Editing permission of the whole grid: gates the check-box toggle.
     void AllowEdit(BOOL bAllowEdit) { m_bAllowEdit = bAllowEdit; }
     BOOL IsAllowEdit() const { return m_bAllowEdit; }
@@ -797,6 +810,8 @@ public:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSysColorChange();
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnMouseLeave();
 
     // Draws the whole control into a device context (what WM_PAINT does).
     virtual void OnDraw(CDC* pDC);
@@ -808,6 +823,22 @@ private:
     friend class CXTPReportRow;
     friend class CXTPReportHeader;
     friend class CXTPReportColumn;
+
+    // Tips (xtp_report_tip.cpp)
+    struct TipTarget {
+        int nRow = -1;                          // -1: a header cell
+        CXTPReportColumn* pColumn = nullptr;    // null: nothing
+        bool operator==(const TipTarget& o) const { return nRow == o.nRow && pColumn == o.pColumn; }
+    };
+    TipTarget TipTargetAt(CPoint point);
+    void TrackTip(CPoint point);
+    void ShowTip();
+    void HideTip();
+    TipTarget m_tipTarget;
+    CPoint m_ptTip;
+    HWND m_hwndTip = nullptr;
+    BOOL m_bTipTimer = FALSE;
+    BOOL m_bTrackingLeave = FALSE;
 
     // Sorting (after the rows are built)
     void SortRows();
