@@ -19,20 +19,16 @@ CTradeViewImpl::~CTradeViewImpl()
 {
 	// The host may delete a live object directly: run Release's steps, but
 	// this object's memory is being freed right now, so the application
-	// object only forgets it.
+	// object only forgets it. It forgets it also when the object has no
+	// view: the next Get must not hand back freed memory.
 	AFX_MANAGE_STATE(AfxGetStaticModuleState());
 	int nType = 0;
-	if (!DestroyView(&nType))
-		return;
-	if (nType == 1 || nType == 2)
-	{
-		if (m_pHost != NULL)
-			m_pHost->UnregisterSink(static_cast<ITradeViewSink*>(this));
-		if (nType == 1 && theApp.m_pTradeView == this)
-			theApp.m_pTradeView = NULL;
-		if (nType == 2 && theApp.m_pHisTradeView == this)
-			theApp.m_pHisTradeView = NULL;
-	}
+	if (DestroyView(&nType) && (nType == 1 || nType == 2) && m_pHost != NULL)
+		m_pHost->UnregisterSink(static_cast<ITradeViewSink*>(this));
+	if (theApp.m_pTradeView == this)
+		theApp.m_pTradeView = NULL;
+	if (theApp.m_pHisTradeView == this)
+		theApp.m_pHisTradeView = NULL;
 }
 
 BOOL CTradeViewImpl::CreateView(HWND hParent, int nType)

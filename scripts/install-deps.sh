@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  file  # cpack -G DEB finds the binaries for dpkg-shlibdeps with it
   g++-multilib
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# The main job: builds the project and renders what it shows into PNG files
-# under out/ (the dialogs of the module once it has them; until then a sample
-# dialog of the platform).
+# The main job: installs the Debian packages that are missing (with sudo when
+# not run as root), builds the module and the hosts that show it, and renders
+# the module's two views from a scripted host run into out/current_tasks.png
+# and out/history.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target vt_render vt_demo
 mkdir -p out
-if [ -x build/hosts/render/vt_render ]; then
-  build/hosts/render/vt_render out
-else
-  build/hosts/sample/vt_sample out
-fi
+build/hosts/render/vt_render out
 ls -l out/*.png

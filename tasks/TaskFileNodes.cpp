@@ -3,10 +3,95 @@
 #include "TaskFileNodes.h"
 #include "VantorTradeView.h"
 
+// ---------------------------------------------------------------------------
+// What a file is before it is read
+
+namespace
+{
+
+// A regular file's size and times, as they were when it was looked at.
+struct TASKFILE_STAMP
+{
+	ULONGLONG nSize;
+	FILETIME  ftWrite;
+	FILETIME  ftChange;
+};
+
+enum TASKFILE_KIND
+{
+	TASKFILE_KIND_NONE,       // nothing of that name (or it cannot be looked at)
+	TASKFILE_KIND_FILE,       // a regular file
+	TASKFILE_KIND_OTHER,      // a folder, a FIFO, a device, a socket
+};
+
+TASKFILE_KIND GetTaskFileKind(const CString& strPath, TASKFILE_STAMP* pStamp)
+{
+	WIN32_FILE_ATTRIBUTE_DATA data;
+	if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
+		return TASKFILE_KIND_NONE;
+	if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+		return TASKFILE_KIND_OTHER;
+	pStamp->nSize = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+	pStamp->ftWrite = data.ftLastWriteTime;
+	pStamp->ftChange = data.ftCreationTime;
+	return TASKFILE_KIND_FILE;
+}
+
+CString FormatStamp(const TASKFILE_STAMP& stamp)
+{
+	CString strStamp;
+	strStamp.Format("%llu:%lu:%lu:%lu:%lu", (unsigned long long)stamp.nSize,
+	                (unsigned long)stamp.ftWrite.dwHighDateTime, (unsigned long)stamp.ftWrite.dwLowDateTime,
+	                (unsigned long)stamp.ftChange.dwHighDateTime, (unsigned long)stamp.ftChange.dwLowDateTime);
+	return strStamp;
+}
+
+// The outcome of the last read of each path: "R" (its records could be read)
+// or "U" (they could not), followed by the stamp of the file that was read.
+// Only an outcome whose stamp still matches the file counts.
+CMapStringToString& ReadOutcomes()
+{
+	static CMapStringToString s_mapOutcomes;
+	return s_mapOutcomes;
+}
+
+void RememberOutcome(const CString& strPath, const TASKFILE_STAMP& stamp, BOOL bReadable)
+{
+	ReadOutcomes().SetAt(strPath, (bReadable ? "R" : "U") + FormatStamp(stamp));
+}
+
+}  // namespace
+
+BOOL IsUnreadableTaskFile(const CString& strPath)
+{
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) != TASKFILE_KIND_FILE || stamp.nSize == 0)
+		return FALSE;
+	if (stamp.nSize > TASKFILE_MAX_SIZE)
+		return TRUE;
+	CString strOutcome;
+	if (ReadOutcomes().Lookup(strPath, strOutcome) && strOutcome.Mid(1) == FormatStamp(stamp))
+		return strOutcome.Left(1) == "U";
+	CTaskFileNodes nodes;
+	nodes.Open(strPath);
+	return nodes.m_bUnreadable;
+}
+
+void RememberReadableTaskFile(const CString& strPath)
+{
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize <= TASKFILE_MAX_SIZE)
+		RememberOutcome(strPath, stamp, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// CTaskFileNodes
+
 CTaskFileNodes::CTaskFileNodes()
 	: m_pDataNode(NULL)
 	, m_pNodeList(NULL)
 	, m_nCount(0)
+	, m_bUnreadable(FALSE)
 {
 }
 
@@ -20,6 +105,29 @@ CTaskFileNodes::~CTaskFileNodes()
 }
 
 TASKFILE_STEP CTaskFileNodes::Open(const CString& strPath)
+{
+	TASKFILE_STAMP stamp;
+	TASKFILE_KIND eKind = GetTaskFileKind(strPath, &stamp);
+	if (eKind == TASKFILE_KIND_OTHER)
+		return TASKFILE_LOAD_FAILED;
+	if (eKind == TASKFILE_KIND_FILE && stamp.nSize > TASKFILE_MAX_SIZE)
+		return TASKFILE_TOO_LARGE;
+
+	TASKFILE_STEP eStep = OpenNodes(strPath);
+	// A file that could not be loaded is unreadable only when its text was
+	// read and is not a document: a file that cannot be opened, or a
+	// document that cannot be created, says nothing about the file.
+	BOOL bJudged = eStep != TASKFILE_LOAD_FAILED || m_xmlDoc.IsNotWellFormed();
+	m_bUnreadable = eKind == TASKFILE_KIND_FILE && stamp.nSize > 0 && eStep != TASKFILE_OK && bJudged;
+	// The outcome counts for the file only if it did not change meanwhile.
+	TASKFILE_STAMP after;
+	if (eKind == TASKFILE_KIND_FILE && bJudged && GetTaskFileKind(strPath, &after) == TASKFILE_KIND_FILE &&
+	    FormatStamp(after) == FormatStamp(stamp))
+		RememberOutcome(strPath, stamp, !m_bUnreadable);
+	return eStep;
+}
+
+TASKFILE_STEP CTaskFileNodes::OpenNodes(const CString& strPath)
 {
 	if (!m_xmlDoc.LoadXml(strPath))
 		return TASKFILE_LOAD_FAILED;
@@ -51,6 +159,7 @@ BOOL CTaskFileNodes::Open(const CString& strPath, const TASKFILE_TRACE_LINES& li
 	case TASKFILE_OK:
 		return TRUE;
 	case TASKFILE_LOAD_FAILED: pszLine = lines.pszLoadFailed; pszArg = strPath; break;
+	case TASKFILE_TOO_LARGE:   pszLine = lines.pszTooLarge;   pszArg = strPath; break;
 	case TASKFILE_NO_ROOT:     pszLine = lines.pszNoRoot;     pszArg = strPath; break;
 	case TASKFILE_NO_DATA:     pszLine = lines.pszNoData;     pszArg = "/Result/Data"; break;
 	case TASKFILE_NO_NODES:    pszLine = lines.pszNoNodes;    pszArg = "TaskRecord"; break;

@@ -6,14 +6,31 @@
 // "TaskRecord", the list's length); it tells which step failed, so that
 // each reader sends its own trace line, and it releases the node list, the
 // Data node and the document when it goes away.
+//
+// Before anything is read the file is looked at: only a regular file is
+// opened (a FIFO or a device would hang or be acted on; it fails like a
+// file that cannot be loaded), and a file larger than TASKFILE_MAX_SIZE is
+// refused unread, so that a stray huge file costs neither time nor memory.
+//
+// Saving over a file that cannot be read would lose whatever the file still
+// holds: IsUnreadableTaskFile tells the saver (CTaskViewBase::SaveFile) to set
+// such a file aside first. The outcome of every read is remembered with the
+// file's size and times, so that a save right after a read of the same,
+// unchanged file does not read it again.
 #pragma once
 
 #include "XmlDoc.h"
 
+// The largest task file or day file that is read: 256 MB, more than four
+// times a day file of 100,000 records (about 57 MB). Reading a file costs
+// about twice its size in memory.
+#define TASKFILE_MAX_SIZE ((ULONGLONG)256 * 1024 * 1024)
+
 enum TASKFILE_STEP
 {
 	TASKFILE_OK,
-	TASKFILE_LOAD_FAILED,     // the file is missing or not well-formed
+	TASKFILE_LOAD_FAILED,     // the file is missing, not a regular file or not well-formed
+	TASKFILE_TOO_LARGE,       // larger than TASKFILE_MAX_SIZE: not read at all
 	TASKFILE_NO_ROOT,         // the document has no root element
 	TASKFILE_NO_DATA,         // selecting "/Result/Data" failed or found nothing
 	TASKFILE_NO_NODES,        // selecting "TaskRecord" failed or gave no list
@@ -21,8 +38,8 @@ enum TASKFILE_STEP
 };
 
 // A reader's trace line for each failed step. Each is formatted with one
-// argument: the path for the first two, "/Result/Data" for the third,
-// "TaskRecord" for the last two (a line without %s ignores it).
+// argument: the path for the first two and the last, "/Result/Data" for the
+// third, "TaskRecord" for the fourth and fifth (a line without %s ignores it).
 struct TASKFILE_TRACE_LINES
 {
 	LPCTSTR pszLoadFailed;
@@ -30,7 +47,18 @@ struct TASKFILE_TRACE_LINES
 	LPCTSTR pszNoData;
 	LPCTSTR pszNoNodes;
 	LPCTSTR pszNoCount;
+	LPCTSTR pszTooLarge;
 };
+
+// TRUE when the path names a regular file that holds something and whose
+// records cannot be read (any step of CTaskFileNodes::Open fails, or it is
+// too large to be read). FALSE for a missing or empty file, for anything
+// that is not a regular file, and for a file that reads.
+BOOL IsUnreadableTaskFile(const CString& strPath);
+
+// The file at the path, as it is now, is known to read: its reader has just
+// proven it unchanged since a read or a write of its own whose records read.
+void RememberReadableTaskFile(const CString& strPath);
 
 class CTaskFileNodes
 {
@@ -49,10 +77,20 @@ public:
 	IXMLDOMNode* GetItem(long nIndex);
 
 private:
+	// The steps after the file has been looked at: load, root, Data, nodes.
+	TASKFILE_STEP OpenNodes(const CString& strPath);
+
 	CXmlDoc          m_xmlDoc;
 	IXMLDOMNode*     m_pDataNode;
 	IXMLDOMNodeList* m_pNodeList;
 	long             m_nCount;
+	BOOL             m_bUnreadable;   // see IsUnreadableTaskFile
+
+	friend BOOL IsUnreadableTaskFile(const CString& strPath);
+
+// The file at the path, as it is now, is known to read: its reader has just
+// proven it unchanged since a read or a write of its own whose records read.
+void RememberReadableTaskFile(const CString& strPath);
 
 	CTaskFileNodes(const CTaskFileNodes&) = delete;
 	CTaskFileNodes& operator=(const CTaskFileNodes&) = delete;

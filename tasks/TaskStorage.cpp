@@ -4,8 +4,16 @@
 // A save replaces the file atomically: the text goes to a temporary file in
 // the same folder, is synced and renamed over the old file, so a failed save
 // leaves the user's previous file byte for byte as it was.
+//
+// A file that is there but cannot be read (one bad byte, a half-copied file,
+// a file written by an older version) still holds records that a person can
+// recover; a save would replace it with the view's records alone. So before
+// a save replaces such a file, the file is renamed beside it to
+// "<name>.unreadable-<local date and time>" ("-2", "-3", ... when that name
+// is taken): nothing ever overwrites or removes a file set aside.
 #include "stdafx.h"
 #include "TaskStorage.h"
+#include "TaskFileNodes.h"
 #include "TaskViewBase.h"
 #include "VantorTradeView.h"
 
@@ -28,6 +36,22 @@ CString GetUserFolder(const CString* pStrUserID)
 	return strUserFolder;
 }
 
+// TRUE for a trail byte of code page 950.
+static BOOL IsTrailByte950(unsigned char c)
+{
+	return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE);
+}
+
+// The length of the character at p: 2 for a lead byte followed by a trail
+// byte, 0 for a lead byte without one (at the end, or before any other
+// byte), 1 for every other byte.
+static int CharLength950(const unsigned char* p)
+{
+	if (!::IsDBCSLeadByteEx(950, *p))
+		return 1;
+	return IsTrailByte950(p[1]) ? 2 : 0;
+}
+
 BOOL IsPlainUserID(const CString& strUserID)
 {
 	if (strUserID == "." || strUserID == "..")
@@ -35,16 +59,16 @@ BOOL IsPlainUserID(const CString& strUserID)
 	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
 	while (*p != 0)
 	{
-		if (_ismbblead(*p) && p[1] != 0)
-		{
-			// A double-byte character: its trail byte may be a backslash
-			// (as in 許) without being a separator.
-			p += 2;
-			continue;
-		}
-		if (*p == '\\' || *p == '/' || *p < 0x20 || *p == 0x7F)
+		int nLen = CharLength950(p);
+		// A lead byte without its trail byte would pair with whatever the
+		// path puts after it (the folder's backslash) or hide the byte
+		// after it (a line feed); a pair's trail byte may be a backslash
+		// (as in 許) without being a separator.
+		if (nLen == 0)
 			return FALSE;
-		p++;
+		if (nLen == 1 && (*p == '\\' || *p == '/' || *p < 0x20 || *p == 0x7F))
+			return FALSE;
+		p += nLen;
 	}
 	return TRUE;
 }
@@ -53,9 +77,17 @@ CString GetTraceableUserID(const CString& strUserID)
 {
 	CString strResult;
 	const unsigned char* p = (const unsigned char*)(LPCTSTR)strUserID;
-	for (; *p != 0; p++)
+	while (*p != 0)
 	{
-		if (*p < 0x20 || *p == 0x7F)
+		int nLen = CharLength950(p);
+		if (nLen == 2)
+		{
+			strResult += (char)p[0];
+			strResult += (char)p[1];
+			p += 2;
+			continue;
+		}
+		if (nLen == 0 || *p < 0x20 || *p == 0x7F)
 		{
 			CString strCode;
 			strCode.Format("\\x%02X", *p);
@@ -63,8 +95,19 @@ CString GetTraceableUserID(const CString& strUserID)
 		}
 		else
 			strResult += (char)*p;
+		p++;
 	}
 	return strResult;
+}
+
+BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID)
+{
+	if (IsPlainUserID(strUserID))
+		return FALSE;
+	CString strTrace;
+	strTrace.Format("%s UserID Refused. UserID=[%s]", lpszWhere, (LPCTSTR)GetTraceableUserID(strUserID));
+	theApp.Trace(strTrace, 0);
+	return TRUE;
 }
 
 BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
@@ -91,19 +134,34 @@ BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
 	}
 }
 
+// Renames an unreadable file to a free "<path>.unreadable-<time>" name;
+// TRUE with that name in strSetAside.
+static BOOL SetAsideUnreadableFile(const CString& strPath, CString& strSetAside)
+{
+	CString strBase;
+	strBase.Format("%s.unreadable-%s", (LPCTSTR)strPath, (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S"));
+	for (int n = 1; n <= 1000; n++)
+	{
+		strSetAside = strBase;
+		if (n > 1)
+			strSetAside.Format("%s-%d", (LPCTSTR)strBase, n);
+		// MoveFile never replaces an existing file.
+		if (::MoveFile(strPath, strSetAside))
+			return TRUE;
+		if (::GetLastError() != ERROR_ALREADY_EXISTS)
+			return FALSE;
+	}
+	return FALSE;
+}
+
 BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 {
 	if (!m_bSaveEnabled)
 		return FALSE;
 
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
-	{
-		CString strTrace;
-		strTrace.Format("CTaskViewBase::SaveFile UserID Refused. UserID=[%s]", (LPCTSTR)GetTraceableUserID(strUserID));
-		theApp.Trace(strTrace, 0);
+	if (TraceRefusedUserID("CTaskViewBase::SaveFile", strUserID))
 		return FALSE;
-	}
 
 	CString strPath;
 	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), lpszFileName);
@@ -114,6 +172,20 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
 		theApp.Trace(strTrace, 0);
 		return FALSE;
+	}
+
+	if (IsUnreadableTaskFile(strPath))
+	{
+		CString strSetAside;
+		if (!SetAsideUnreadableFile(strPath, strSetAside))
+		{
+			strTrace.Format("CTaskViewBase::SaveFile SetAside Fail. Path=[%s]", (LPCTSTR)strPath);
+			theApp.Trace(strTrace, 0);
+			return FALSE;
+		}
+		strTrace.Format("CTaskViewBase::SaveFile Unreadable File Set Aside. Path=[%s] SetAside=[%s]",
+		                (LPCTSTR)strPath, (LPCTSTR)strSetAside);
+		theApp.Trace(strTrace, 0);
 	}
 
 	CAtomicFile file;

@@ -14,9 +14,17 @@ CString GetUserFolder(const CString* pStrUserID);
 
 // TRUE when the user ID can name one folder below VTrade: empty, or one plain
 // folder name (no backslash or slash, not "." or "..", no control
-// character). Any other ID would let the host's user ID steer the path
-// outside the users' folders, so nothing is read or written for it.
+// character, and every code page 950 lead byte followed by a trail byte,
+// 0x40-0x7E or 0xA1-0xFE). Any other ID would let the host's user ID steer
+// the path outside the users' folders (a lone lead byte at the end joins the
+// folder's backslash into one character), so nothing is read or written for
+// it.
 BOOL IsPlainUserID(const CString& strUserID);
 
-// A user ID as it can be shown in a trace line: control characters as \xNN.
+// A user ID as it can be shown in a trace line: control characters and lead
+// bytes without their trail byte as \xNN.
 CString GetTraceableUserID(const CString& strUserID);
+
+// For a refused user ID: sends "<lpszWhere> UserID Refused. UserID=[%s]" and
+// returns TRUE; FALSE for a plain one.
+BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID);

@@ -2,10 +2,12 @@
 #include "stdafx.h"
 #include "XmlDoc.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -19,14 +21,21 @@ BSTR AnsiToBstr(LPCTSTR lpsz)
 	return bstr;
 }
 
-// The attribute names of the task files, converted once per thread: a reader
-// asks for the same twenty names for every record, so the BSTR of each name
-// is kept instead of being allocated and freed for every read. The names sit
-// in an open-addressed table (linear probing from a hash of the name), so
-// names whose hashes collide do not push each other out; when the probe
-// finds no free slot the name is simply not kept. The table owns its BSTRs
-// and frees them when the thread ends; callers never free a name they get
-// from it.
+// The attribute names of the task files, converted once: a reader asks for
+// the same twenty names for every record, so the BSTR of each name is kept
+// instead of being allocated and freed for every read. The names sit in an
+// open-addressed table (linear probing from a hash of the name), so names
+// whose hashes collide do not push each other out; when the probe finds no
+// free slot the name is simply not kept. The table owns its BSTRs and frees
+// them when the module is unloaded; callers never free a name they get from
+// it.
+//
+// One table, used by one thread at a time: the first thread that reads a
+// task file owns it (the host's user-interface thread, which does all the
+// module's reading), and readers on other threads convert their names
+// themselves. A table per thread (thread_local) would need a destructor per
+// thread, and the run time then keeps the module loaded for good: a host
+// that unloads and loads the plug-in again would get the old one back.
 class CAttrNameCache
 {
 public:
@@ -102,7 +111,19 @@ private:
 	Entry m_entries[kSize];
 };
 
-thread_local CAttrNameCache t_attrNames;
+CAttrNameCache s_attrNames;
+std::atomic<std::thread::id> s_attrNamesOwner{};
+
+// The table for the calling thread, or NULL when another thread owns it.
+CAttrNameCache* GetAttrNameCache()
+{
+	std::thread::id idSelf = std::this_thread::get_id();
+	std::thread::id idOwner = s_attrNamesOwner.load(std::memory_order_relaxed);
+	if (idOwner == std::thread::id() &&
+	    s_attrNamesOwner.compare_exchange_strong(idOwner, idSelf, std::memory_order_acquire))
+		return &s_attrNames;
+	return idOwner == idSelf ? &s_attrNames : NULL;
+}
 
 // Clears a VARIANT; a failure is raised as _com_error.
 void ClearVariant(VARIANT* pVar)
@@ -146,6 +167,7 @@ void BstrToString(BSTR bstr, CString* pStr)
 
 CXmlDoc::CXmlDoc()
 	: m_pRootElement(NULL)
+	, m_nLoadError(0)
 {
 }
 
@@ -166,6 +188,7 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 		m_pRootElement->Release();
 		m_pRootElement = NULL;
 	}
+	m_nLoadError = 0;
 
 	IXMLDOMDocument2* pDoc = NULL;
 	IXMLDOMElement* pRoot = NULL;
@@ -187,8 +210,16 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 			VARIANT_BOOL bLoaded = VARIANT_FALSE;
 			hr = pDoc->load(varPath, &bLoaded);
 			VariantClear(&varPath);
-			if (FAILED(hr) || bLoaded != VARIANT_TRUE)
+			if (FAILED(hr) || bLoaded != VARIANT_TRUE) {
+				IXMLDOMParseError* pError = NULL;
+				if (SUCCEEDED(pDoc->get_parseError(&pError)) && pError != NULL) {
+					long nCode = 0;
+					if (SUCCEEDED(pError->get_errorCode(&nCode)))
+						m_nLoadError = nCode;
+					pError->Release();
+				}
 				break;
+			}
 
 			VARIANT varLanguage;
 			VariantInit(&varLanguage);
@@ -250,7 +281,8 @@ BOOL GetAttrVariant(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, VARIANT* pVar)
 	BSTR bstrName = NULL;   // held by the name table unless bOwnName
 	bool bOwnName = false;
 	try {
-		bstrName = t_attrNames.Get(lpszAttrName);
+		CAttrNameCache* pNames = GetAttrNameCache();
+		bstrName = pNames != NULL ? pNames->Get(lpszAttrName) : NULL;
 		if (bstrName == NULL) {
 			bstrName = AnsiToBstr(lpszAttrName);
 			bOwnName = true;

@@ -33,8 +33,15 @@ public:
 	// is loaded.
 	IXMLDOMElement* GetRootNode() { return m_pRootElement; }
 
+	// TRUE when the last LoadXml read the file and found that its text is
+	// not a well-formed document (the parser's error range); FALSE after a
+	// load that succeeded, that could not create a document (COM not
+	// initialised) or that could not read the file.
+	BOOL IsNotWellFormed() const { return (m_nLoadError & 0xFFFFF000) == (long)0xC00CE000; }
+
 protected:
 	IXMLDOMElement* m_pRootElement;   // one reference, or NULL
+	long            m_nLoadError;     // the document's parse error code of the last load, or 0
 
 private:
 	CXmlDoc(const CXmlDoc&) = delete;

@@ -1,6 +1,7 @@
 // DayFileMemo.cpp - the history view's memo of its day files.
 #include "stdafx.h"
 #include "DayFileMemo.h"
+#include "TaskFileNodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,7 +168,7 @@ const std::vector<CTaskRecord>* CDayFileMemo::Lookup(const CString& strPath, int
 		return NULL;
 	ENTRY& entry = it->second;
 	VT_FILE_IDENTITY id;
-	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id))
+	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id) || id.nSize > TASKFILE_MAX_SIZE)
 	{
 		m_mapFiles.erase(it);
 		return NULL;
@@ -253,8 +254,9 @@ void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes
 {
 	Forget(strPath);
 	ENTRY entry;
-	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength())
-		return;
+	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
+	    entry.id.nSize > TASKFILE_MAX_SIZE)
+		return;  // a read would refuse a file that large
 	entry.bRacy = IsRacy(entry.id);
 	entry.nHash = entry.bRacy ? Hash((LPCTSTR)strBytes, (size_t)strBytes.GetLength()) : 0;
 	entry.aryRecords = std::move(aryRecords);

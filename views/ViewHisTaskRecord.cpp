@@ -719,7 +719,11 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 
 BOOL CViewHisTaskRecord::SaveTaskFile()
 {
-	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
+	// One reading of the clock for the whole save: the records chosen, the
+	// save date and time and the file name all name the same day, also for
+	// a save that runs across midnight.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strToday = tNow.Format("%Y%m%d");
 
 	// Today's records of the task list, in its order, and the stored ones
 	// that must be kept, each put where the history's order places it.
@@ -738,7 +742,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		int nPos = (int)aryWrite.GetSize();
 		for (int j = 0; j < aryWrite.GetSize(); j++)
 		{
-			if (GoesAhead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+			// The reader's rule: a stored record stays behind the ones it ties
+			// with, so the kept records keep their order in the file.
+			if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
 			{
 				nPos = j;
 				break;
@@ -758,12 +764,11 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
-	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
-	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
-	CString strDocument = BuildTaskDocument(strSaveTime, strSaveDate, lines);
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
+	CString strDocument = BuildTaskDocument(strSaveTime, strToday, lines);
 
 	CString strFileName;
-	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)CTime::GetCurrentTime().Format("%Y%m%d"));
+	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)strToday);
 	BOOL bSaved = SaveFile(strFileName, strDocument);
 
 	// What a read of the new file gives: the records just written. SaveFile
@@ -791,6 +796,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
 
+	// A range of many days takes a while to read: show the wait cursor.
+	CWaitCursor wait;
+
 	// Whether the task list now holds today's file (see SaveTaskFile).
 	CString strToday = CTime::GetCurrentTime().Format("%Y%m%d");
 	for (int i = 0; i < aryDate.GetSize(); i++)
@@ -803,7 +811,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
-	if (IsPlainUserID(strUserID))
+	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
 		std::vector<CString> aryPaths;
@@ -861,6 +869,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]",
 		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
+		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
@@ -886,6 +895,8 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		if (nMemoLines > *pnRowLines)
 			*pnRowLines = nMemoLines;
 		MergeReadRecords(pAryTaskRec, aryRead);
+		// A save over it need not read it to know that it reads.
+		RememberReadableTaskFile(strPath);
 		return TRUE;
 	}
 

@@ -55,7 +55,17 @@ CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nView
 {
 	// The services are not attached yet: this first read looks in the folder
 	// of the empty user ID.
-	LoadTaskFile();
+	try
+	{
+		LoadTaskFile();
+	}
+	catch (...)
+	{
+		// The destructor does not run for a constructor that throws: the
+		// records read so far go with the view that was never made.
+		ClearLoadedTaskRecs();
+		throw;
+	}
 }
 
 CViewTaskRecord::~CViewTaskRecord()
@@ -144,6 +154,11 @@ void CViewTaskRecord::InitReportHeader()
 			pColumn->SetVisible(pRow[3]);
 			if (pRow[0] == 0)
 				pColumn->SetMinWidth(8);
+			// The check column and the two button columns have nothing to
+			// sort by: a click on their header keeps its own meaning (the
+			// check column's toggle, OnReportClick).
+			if (pRow[0] <= 2)
+				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
 			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
@@ -416,8 +431,16 @@ void CViewTaskRecord::FocusRow(int nRowIndex)
 	if (nRowIndex < 0)
 		nRowIndex = 0;
 	CXTPReportRows* pRows = m_wndReport.GetRows();
-	if (pRows != NULL && nRowIndex < pRows->GetCount())
-		m_wndReport.SetFocusedRow(pRows->GetAt(nRowIndex), TRUE, TRUE);
+	if (pRows == NULL || nRowIndex >= pRows->GetCount())
+		return;
+	// Rows stand in record order unless the trader sorted the grid by a
+	// column; then the record at the index has its row elsewhere.
+	CXTPReportRow* pRow = pRows->GetAt(nRowIndex);
+	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
+	if (m_wndReport.GetSortColumn() != NULL && pRecords != NULL && nRowIndex < pRecords->GetCount() &&
+	    pRecords->GetAt(nRowIndex)->GetRow() != NULL)
+		pRow = pRecords->GetAt(nRowIndex)->GetRow();
+	m_wndReport.SetFocusedRow(pRow, TRUE, TRUE);
 }
 
 BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
@@ -547,7 +570,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 BOOL CViewTaskRecord::LoadTaskFile()
 {
 	CString strUserID = GetUserID();
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
 		return TRUE;
 
 	CString strPath;
@@ -597,8 +620,10 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		lines.Append("' />\n");
 	}
 
-	CString strSaveDate = CTime::GetCurrentTime().Format("%Y%m%d");
-	CString strSaveTime = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+	// One reading of the clock: the save date is the date of the save time.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strSaveDate = tNow.Format("%Y%m%d");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
 	CString strDocument = BuildTaskDocument(strSaveTime, strSaveDate, lines);
 	return SaveFile(s_szTaskFileName, strDocument);
 }
@@ -615,6 +640,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
 		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
 		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
+		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
 	};
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))
@@ -662,7 +688,7 @@ BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (!IsPlainUserID(strUserID))
+	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
 		return FALSE;
 
 	CString strPath;

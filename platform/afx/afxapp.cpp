@@ -168,3 +168,45 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     text.LoadString(nIDPrompt);
     return AfxMessageBox((LPCSTR)text, nType, nIDHelp);
 }
+
+// ---------------------------------------------------------------------------
+// Wait cursor
+
+void CWinApp::DoWaitCursor(int nCode) {
+    if (nCode == 0) {
+        if (m_nWaitCursorCount > 0) ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        return;
+    }
+    m_nWaitCursorCount += nCode > 0 ? 1 : -1;
+    if (m_nWaitCursorCount > 0) {
+        HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        if (nCode > 0 && m_nWaitCursorCount == 1) m_hcurWaitCursorRestore = hPrevious;
+    } else {
+        m_nWaitCursorCount = 0;
+        ::SetCursor(m_hcurWaitCursorRestore);
+    }
+}
+
+void CCmdTarget::BeginWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(1);
+}
+
+void CCmdTarget::EndWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(-1);
+}
+
+void CCmdTarget::RestoreWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(0);
+}
+
+CWaitCursor::CWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->BeginWaitCursor();
+}
+
+CWaitCursor::~CWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->EndWaitCursor();
+}
+
+void CWaitCursor::Restore() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->RestoreWaitCursor();
+}

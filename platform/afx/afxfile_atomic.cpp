@@ -1,27 +1,47 @@
 // afxfile_atomic.cpp - CAtomicFile, the atomic and durable whole-file replace.
 //
 // Call flow:
-//   Open    map the path -> fault check (open) -> check the target the way an
-//           exclusive read/write open would (folder, read-only, rights, share
-//           modes: the target is then held as open exclusively) -> create
-//           ".<name>.~<random>.tmp" in the same folder with O_EXCL -> give it
-//           the target's permission bits
-//   Write   fault check (write) -> write(2) until everything is written
+//   Open    map the path -> fault check (open) -> follow a link to the file
+//           it names -> refuse a target that is not a regular file (FIFO,
+//           device, socket, folder) without opening it -> check the target
+//           the way an exclusive read/write open would (read-only, rights,
+//           share modes: the target is then held as open exclusively) ->
+//           remove stale temporaries of earlier saves of the same target ->
+//           create ".<name>.~<random>.tmp" in the same folder with O_EXCL and
+//           lock it -> give it the target's permission bits
+//   Write   fault check (write) -> write(2) until everything is written, with
+//           SIGXFSZ held back on this thread (a file size limit fails the
+//           write instead of ending the process)
 //   Commit  fsync the temporary file -> close it -> hard-link the old target
 //           to a backup name -> rename the temporary file over the target ->
 //           fsync the folder -> drop the backup link
-// Any failure removes the temporary file. A failure after the rename (the
+// Any failure removes the temporary file.
+//
+// Stale temporaries: a save that is killed leaves its ".tmp" (and, killed
+// between the two steps of the replace, its ".old" link) behind. Every save
+// holds an exclusive flock on its temporary file from its creation on, and
+// on the old target while it replaces it, so a leftover whose lock can be
+// taken belongs to no running save. The next save of the same target
+// removes such leftovers of its own naming pattern: a ".tmp" once it has not
+// been written for kStaleSeconds (which covers the instants between creating
+// and locking it, and between closing and renaming it), a ".old" at once.
+// Names of other targets and any other name are never touched. A failure after the rename (the
 // folder sync) renames the backup link back over the target, so the old
 // bytes are in place again; where no backup link could be made (a file
 // system without hard links) that last step cannot be undone and only the
 // exception reports it.
 #include "afxfile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <random>
@@ -38,6 +58,15 @@ struct CAtomicFile::Impl {
 };
 
 namespace {
+
+// A temporary file that has not been written for this long and whose lock is
+// free belongs to a save that no longer runs.
+const time_t kStaleSeconds = 60;
+// The random part of a sibling name: twelve lower-case hex digits.
+const size_t kTagLength = 12;
+// Longer names are cut in sibling names (see SiblingName), so their siblings
+// could be another target's.
+const size_t kMaxSiblingBase = 200;
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -62,9 +91,9 @@ std::string SiblingName(const std::string& folder, const std::string& base, cons
     static const char hex[] = "0123456789abcdef";
     std::string tag;
     uint64_t r = rng();
-    for (int i = 0; i < 12; ++i, r >>= 4) tag += hex[r & 15];
+    for (size_t i = 0; i < kTagLength; ++i, r >>= 4) tag += hex[r & 15];
     // Leave room in the 255-byte name limit for the decoration.
-    std::string shortBase = base.size() > 200 ? base.substr(0, 200) : base;
+    std::string shortBase = base.size() > kMaxSiblingBase ? base.substr(0, kMaxSiblingBase) : base;
     return (folder == "/" ? std::string() : folder) + "/." + shortBase + ".~" + tag + suffix;
 }
 
@@ -85,6 +114,75 @@ void Release(CAtomicFile::Impl* p) {
     if (p->fdTarget >= 0) close(p->fdTarget);
     p->fdTarget = -1;
 }
+
+// Removes what killed saves of the target left in its folder: names
+// ".<base>.~<tag>.tmp" and ".<base>.~<tag>.old" that no running save holds
+// (see the top of the file). pTarget is the target as it is now, or null.
+void RemoveStaleSiblings(const std::string& folder, const std::string& base, const struct stat* pTarget) {
+    if (base.size() > kMaxSiblingBase) return;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = "." + base + ".~";
+    const time_t now = time(nullptr);
+    while (struct dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kTagLength + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool bHex = true;
+        for (size_t i = prefix.size(); i < prefix.size() + kTagLength; ++i)
+            bHex = bHex && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'));
+        const std::string suffix = name.substr(prefix.size() + kTagLength);
+        const bool bTemp = suffix == ".tmp";
+        if (!bHex || (!bTemp && suffix != ".old")) continue;
+
+        int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        bool bStale = false;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (!bTemp && pTarget != nullptr && st.st_dev == pTarget->st_dev && st.st_ino == pTarget->st_ino)
+                bStale = true;  // a second name of the file in place
+            else if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                bStale = !bTemp || now - st.st_mtime >= kStaleSeconds;
+        }
+        if (bStale) unlinkat(dirfd(dir), name.c_str(), 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Holds SIGXFSZ back on the calling thread for its lifetime. A write beyond
+// the file size limit then fails with EFBIG instead of ending the process;
+// the signal it raised is taken off the thread again unless one was already
+// waiting before. The thread's signal mask is restored as it was; no other
+// thread and no handler is touched.
+class CFileSizeSignalGuard {
+public:
+    CFileSizeSignalGuard() {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGXFSZ);
+        m_bBlocked = pthread_sigmask(SIG_BLOCK, &m_set, &m_old) == 0;
+        sigset_t pending;
+        m_bWasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+    ~CFileSizeSignalGuard() {
+        if (!m_bBlocked) return;
+        sigset_t pending;
+        if (!m_bWasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
+            struct timespec zero = {0, 0};
+            while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    CFileSizeSignalGuard(const CFileSizeSignalGuard&) = delete;
+    CFileSizeSignalGuard& operator=(const CFileSizeSignalGuard&) = delete;
+
+private:
+    sigset_t m_set;
+    sigset_t m_old;
+    bool m_bBlocked = false;
+    bool m_bWasPending = false;
+};
 
 int SyncFolder(const std::string& folder) {
     int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -128,9 +226,11 @@ BOOL CAtomicFile::Open(LPCTSTR lpszFileName, CFileException* pError) {
     p->strFolder = FolderOf(target);
     if (stat(target.c_str(), &st) == 0) {
         p->bTargetExisted = true;
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0) {
+        // Only a regular file is replaced: a FIFO, a device or a socket would
+        // be turned into a file (and opening it could wait or act on it).
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
             delete p;
-            Fill(pError, ERROR_ACCESS_DENIED, name, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+            Fill(pError, ERROR_ACCESS_DENIED, name, S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EACCES : EINVAL);
             return FALSE;
         }
         if (access(target.c_str(), R_OK | W_OK) != 0) {
@@ -139,11 +239,20 @@ BOOL CAtomicFile::Open(LPCTSTR lpszFileName, CFileException* pError) {
             Fill(pError, VtErrnoToWin32(err), name, err);
             return FALSE;
         }
-        p->fdTarget = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        p->fdTarget = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (p->fdTarget < 0) {
             int err = errno;
             delete p;
             Fill(pError, VtPathErrnoToWin32(err, target.c_str()), name, err);
+            return FALSE;
+        }
+        struct stat opened;
+        if (fstat(p->fdTarget, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
+            opened.st_dev != st.st_dev) {
+            // Replaced by something else since it was looked at.
+            Release(p);
+            delete p;
+            Fill(pError, ERROR_ACCESS_DENIED, name, EINVAL);
             return FALSE;
         }
         p->nShareEntry = VtShareAcquire(p->fdTarget, GENERIC_READ | GENERIC_WRITE, 0);
@@ -164,11 +273,16 @@ BOOL CAtomicFile::Open(LPCTSTR lpszFileName, CFileException* pError) {
     }
 
     const std::string base = BaseOf(target);
+    RemoveStaleSiblings(p->strFolder, base, p->bTargetExisted ? &st : nullptr);
     for (int attempt = 0; attempt < 100 && p->fd < 0; ++attempt) {
         std::string temp = SiblingName(p->strFolder, base, ".tmp");
         p->fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (p->fd >= 0) {
             p->strTemp = temp;
+            // Held until the file is closed: a running save's temporary file
+            // is never taken for a stale one. (Where flock is not available
+            // the age rule still protects it.)
+            flock(p->fd, LOCK_EX | LOCK_NB);
         } else if (errno != EEXIST) {
             int err = errno;
             Release(p);
@@ -203,6 +317,7 @@ void CAtomicFile::Write(const void* lpBuf, UINT nCount) {
     int err = VtFileFaultCheck(VT_FOP_WRITE);
     const char* bytes = static_cast<const char*>(lpBuf);
     UINT done = 0;
+    CFileSizeSignalGuard sizeSignal;
     while (err == 0 && done < nCount) {
         ssize_t n = write(m_pImpl->fd, bytes + done, nCount - done);
         if (n < 0) {

@@ -300,6 +300,13 @@ public:
     // The entry answering (nMessage, nCode, nID) in this object's maps, or null.
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const;
 
+    // The hourglass while long work runs on the window's thread: the
+    // application's DoWaitCursor with 1, -1 and 0 (shown again after
+    // something, a message box say, changed the cursor).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
+
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
@@ -729,9 +736,27 @@ public:
     int ExitInstance() override;
     int Run() override;
 
+    // 1: one more wait (the first shows the wait cursor), -1: one fewer (the
+    // last puts back the cursor the first one replaced), 0: show it again
+    // while waits are open.
+    virtual void DoWaitCursor(int nCode);
+    int m_nWaitCursorCount = 0;
+    HCURSOR m_hcurWaitCursorRestore = nullptr;
+
 private:
     CString m_strAppName;
     CString m_strExeName;
+};
+
+// The wait cursor for the life of the object (BeginWaitCursor /
+// EndWaitCursor of the module's application).
+class VT_API CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
 };
 
 VT_API CWnd* AfxGetMainWnd();

@@ -51,7 +51,20 @@ struct VtXmlError {
     std::string reason;  // English text for the parse error object
     long pos = -1;       // byte position in the decoded text, or -1
 
-    long Code() const { return kind == VTXML_OK ? 0 : static_cast<long>(0xC00CE500u + kind); }
+    // As MSXML reports them: text that is not a document gives a code of the
+    // parser's range 0xC00CE000-0xC00CEFFF; a file that cannot be read gives
+    // INET_E_OBJECT_NOT_FOUND, and running out of memory E_OUTOFMEMORY, so
+    // that a reader can tell a broken file from one it could not look at.
+    long Code() const
+    {
+        if (kind == VTXML_OK)
+            return 0;
+        if (kind == VTXML_CANNOT_READ)
+            return static_cast<long>(0x800C0006u);
+        if (kind == VTXML_OUT_OF_MEMORY)
+            return static_cast<long>(0x8007000Eu);
+        return static_cast<long>(0xC00CE500u + kind);
+    }
 };
 
 // Parses the bytes of a file (takes over the string's buffer). bytesFromString

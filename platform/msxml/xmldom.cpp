@@ -873,11 +873,18 @@ HRESULT XmlNode::selectSingleNode(BSTR query, IXMLDOMNode** node)
 bool readFile(const std::string& path, std::string& out, size_t& room)
 {
     room = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read. A FIFO or a device is refused before it is
+    // opened (opening a FIFO waits for a writer, opening a device may act on
+    // it); the open does not wait either, should the name have been replaced
+    // by one meanwhile, and the file opened must be the one looked at.
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
         ::close(fd);
         return false;
     }

@@ -30,6 +30,22 @@ namespace vt {
 
 namespace {
 
+// Holds an SDL mutex for a scope (none for a null mutex).
+class BusyLock {
+public:
+    explicit BusyLock(SDL_mutex* m) : m_p(m) {
+        if (m_p) SDL_LockMutex(m_p);
+    }
+    ~BusyLock() {
+        if (m_p) SDL_UnlockMutex(m_p);
+    }
+    BusyLock(const BusyLock&) = delete;
+    BusyLock& operator=(const BusyLock&) = delete;
+
+private:
+    SDL_mutex* m_p;
+};
+
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT UnionOf(const RECT& a, const RECT& b) {
@@ -153,14 +169,61 @@ bool SdlPresenter::Start() {
     for (const auto& [id, shape] : shapes)
         if (HCURSOR h = LoadCursor(NULL, id)) m_mapCursorShapes[h] = shape;
 
+    m_pBusyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    m_hCursor = LoadCursor(NULL, IDC_ARROW);
+    m_bBusyQuit = false;
+    m_bLoopWaiting = true;
+    m_bBusyShown = false;
+    m_busyMutex = SDL_CreateMutex();
+    if (m_busyMutex) m_busyWatchdog = SDL_CreateThread(&SdlPresenter::WatchThread, "vt busy cursor", this);
+
     m_bStarted = true;
     VtSetPresenter(this);
     EnumWindows(AdoptVisible, reinterpret_cast<LPARAM>(this));
     return true;
 }
 
+int SdlPresenter::WatchThread(void* pThis) {
+    static_cast<SdlPresenter*>(pThis)->Watch();
+    return 0;
+}
+
+void SdlPresenter::Watch() {
+    while (!m_bBusyQuit) {
+        SDL_Delay(50);
+        BusyLock lock(m_busyMutex);
+        if (!m_bLoopWaiting && !m_bBusyShown &&
+            SDL_GetTicks64() - m_nLoopBusySinceMs >= static_cast<uint64_t>(kBusyAfterMs)) {
+            // A driver without cursors (offscreen) has no shape to show.
+            if (m_pBusyCursor) {
+                SDL_SetCursor(m_pBusyCursor);
+                SDL_ShowCursor(SDL_ENABLE);
+            }
+            m_bBusyShown = true;
+            m_nBusyShows++;
+        }
+    }
+}
+
+int SdlPresenter::BusyCursorShows() {
+    BusyLock lock(m_busyMutex);
+    return m_nBusyShows;
+}
+
+bool SdlPresenter::BusyCursorShown() {
+    BusyLock lock(m_busyMutex);
+    return m_bBusyShown;
+}
+
 void SdlPresenter::Stop() {
     if (!m_bStarted) return;
+    m_bBusyQuit = true;
+    if (m_busyWatchdog) SDL_WaitThread(m_busyWatchdog, nullptr);
+    m_busyWatchdog = nullptr;
+    if (m_busyMutex) SDL_DestroyMutex(m_busyMutex);
+    m_busyMutex = nullptr;
+    if (m_pBusyCursor) SDL_FreeCursor(m_pBusyCursor);
+    m_pBusyCursor = nullptr;
     if (VtGetPresenter() == this) VtSetPresenter(nullptr);
     for (auto& [top, shown] : m_mapWindows) Destroy(shown);
     m_mapWindows.clear();
@@ -284,6 +347,16 @@ void SdlPresenter::TopLevelDestroyed(HWND top) {
 
 void SdlPresenter::CursorChanged(HCURSOR cursor) {
     if (!m_bStarted) return;
+    BusyLock lock(m_busyMutex);
+    m_hCursor = cursor;
+    // The program's own wait cursor replaces the watchdog's; any other shape
+    // waits until the loop is back.
+    if (m_bBusyShown && cursor != LoadCursor(NULL, IDC_WAIT)) return;
+    m_bBusyShown = false;
+    SetSdlCursor(cursor);
+}
+
+void SdlPresenter::SetSdlCursor(HCURSOR cursor) {
     if (!cursor) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
@@ -407,6 +480,22 @@ bool SdlPresenter::ReadShownPixels(HWND top, std::vector<uint32_t>* pPixels, int
 
 bool SdlPresenter::WaitForInput(int timeoutMs) {
     if (!m_bStarted) return false;
+    {
+        BusyLock lock(m_busyMutex);
+        m_bLoopWaiting = true;
+        if (m_bBusyShown) {
+            m_bBusyShown = false;
+            SetSdlCursor(m_hCursor);
+        }
+    }
+    struct LeaveWait {
+        SdlPresenter* p;
+        ~LeaveWait() {
+            BusyLock lock(p->m_busyMutex);
+            p->m_bLoopWaiting = false;
+            p->m_nLoopBusySinceMs = SDL_GetTicks64();
+        }
+    } leave{this};
     Flush();
     // Nothing shown and no time limit: no input can ever come.
     if (m_mapWindows.empty() && timeoutMs < 0) return false;
@@ -427,6 +516,10 @@ void SdlPresenter::Wake() {
 }
 
 int SdlPresenter::HandlePendingEvents() {
+    // Events are pumped only while the watchdog stays away (SDL's mouse
+    // state is not shared between threads): from WaitForInput, or with the
+    // lock held.
+    BusyLock lock(m_bLoopWaiting ? nullptr : m_busyMutex);
     int n = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -25,13 +25,18 @@
 // windows that the window manager does not decorate or focus.
 //
 // Threading: everything runs on the user-interface thread except Wake, which
-// any thread may call (it pushes an SDL user event).
+// any thread may call (it pushes an SDL user event), and a watchdog thread:
+// when the message loop has not come back to WaitForInput for kBusyAfterMs
+// (long work on the user-interface thread), it shows the busy cursor, which
+// the next wait takes down again. The watchdog and the presenter's own SDL
+// cursor and event calls hold m_busyMutex (an SDL mutex: recursive).
 #pragma once
 
 #include <vt_present.h>
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -69,6 +74,11 @@ public:
     // The top-level window an SDL window ID shows (null when none).
     HWND TopLevelOf(uint32_t sdlWindowId) const;
     size_t WindowCount() const { return m_mapWindows.size(); }
+    // How many times the busy cursor was put up because the message loop
+    // stayed away from WaitForInput longer than kBusyAfterMs.
+    int BusyCursorShows();
+    bool BusyCursorShown();
+    static const int kBusyAfterMs = 300;
     // What an SDL window shows right now, as surface pixels (0x00RRGGBB,
     // top row first), after uploading pending changes.
     bool ReadShownPixels(HWND top, std::vector<uint32_t>* pPixels, int* pWidth, int* pHeight);
@@ -119,6 +129,19 @@ private:
     std::map<HCURSOR, SDL_SystemCursor> m_mapCursorShapes;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_mapCursors;  // created on first use, owned
     bool m_bLastKeyTranslates = false;  // the last key down makes its own WM_CHAR
+    // The busy watchdog (see Threading above).
+    void Watch();
+    void SetSdlCursor(HCURSOR cursor);
+    static int WatchThread(void* pThis);
+    SDL_mutex* m_busyMutex = nullptr;  // recursive
+    SDL_Thread* m_busyWatchdog = nullptr;
+    std::atomic<bool> m_bBusyQuit{false};
+    std::atomic<bool> m_bLoopWaiting{true};  // inside WaitForInput
+    uint64_t m_nLoopBusySinceMs = 0;  // when the loop last left WaitForInput
+    bool m_bBusyShown = false;
+    int m_nBusyShows = 0;
+    HCURSOR m_hCursor = nullptr;     // what the program asked for last
+    SDL_Cursor* m_pBusyCursor = nullptr;
     uint64_t m_nLastFlushMs = 0;
     std::string m_strError;
 };

@@ -44,7 +44,7 @@ struct ComboState {
     std::vector<Item> items;
     int cursel = -1;
     int droppedWidth = 0;
-    int itemHeight = 13;   // list items
+    int itemHeight = 15;   // list items
     int fieldHeight = 15;  // the selection field's item height
     bool customItemHeight = false, customFieldHeight = false;
     int templateHeight = 0;  // window height asked for at creation: field plus list
@@ -131,7 +131,10 @@ void MeasureFont(HWND h, ComboState* st) {
         MeasureDC m(h, st->font);
         GetTextMetrics(m.dc(), &tm);
     }
-    if (!st->customItemHeight) st->itemHeight = std::max(1, (int)tm.tmHeight);
+    // A list row leaves one clear pixel above and below the font's cell:
+    // the Ming faces have no internal leading, their glyphs fill the cell,
+    // and a row only as tall as the cell cuts their last ink row.
+    if (!st->customItemHeight) st->itemHeight = std::max(1, (int)tm.tmHeight + 2);
     if (!st->customFieldHeight) st->fieldHeight = std::max(1, (int)tm.tmHeight + 2);
 }
 

@@ -14,6 +14,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <unordered_set>
@@ -117,8 +118,16 @@ uint32_t DC::Color(COLORREF c) const {
     return mono() ? MonoPixel(p) : p;
 }
 
+namespace {
+std::atomic<uint64_t> g_nDrawWork{0};
+}  // namespace
+
+void CountDrawWork() { g_nDrawWork.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DrawWorkTotal() { return g_nDrawWork.load(std::memory_order_relaxed); }
+
 DrawScope::DrawScope(DC* dc, bool writes) : dc_(dc), writes_(writes) {
     if (!dc_) return;
+    CountDrawWork();
     if (dc_->memory && dc_->st.bitmap) dc_->st.bitmap->ImportDib();
     t = dc_->MakeTarget();
 }
@@ -179,6 +188,8 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const std::vector<RECT>& cli
     }
     return reinterpret_cast<HDC>(dc);
 }
+
+uint64_t DrawWorkCount() { return gdi::DrawWorkTotal(); }
 
 void DeleteSurfaceDC(HDC hdc) {
     DC* dc = LookupDC(hdc);

@@ -215,6 +215,11 @@ struct DC {
 
 DC* LookupDC(HDC h);
 
+// Adds one to the drawing work count (see vt::DrawWorkCount): every drawing
+// call on a DC, and every line of text that DrawText draws.
+void CountDrawWork();
+uint64_t DrawWorkTotal();
+
 // Brackets a drawing call on a DC: syncs a selected DIB section's bytes in
 // and out and provides the Target. `t.Valid()` is false when there is
 // nothing to draw into.

@@ -13,6 +13,7 @@
 #include "winnls.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace vt::gdi {
@@ -402,12 +403,25 @@ int DrawTextImpl(HDC hdc, const Text16& in, LPRECT rc, UINT fmt) {
         st.bkPixel = dc->Color(dc->st.bk);
         st.opaque = dc->st.bkMode == OPAQUE;
         st.underlined = underlined;
+        // Only the lines that reach the clip are drawn: a text of a million
+        // lines costs its layout, not a million runs.
+        int clipTop = INT_MAX, clipBottom = INT_MIN;
+        if (t.Valid())
+            for (const RECT& c : *t.clip) {
+                clipTop = std::min(clipTop, static_cast<int>(c.top));
+                clipBottom = std::max(clipBottom, static_cast<int>(c.bottom));
+            }
         int ly = y;
         for (const Line& ln : lines) {
-            int x = rc->left;
-            if (fmt & DT_CENTER) x = (rc->left + rc->right - ln.width) / 2;
-            else if (fmt & DT_RIGHT) x = rc->right - ln.width;
-            DrawRun(t, f, m, s, ln.b, ln.e, dc->SX(x), dc->SY(ly), nullptr, st);
+            int sy = dc->SY(ly);
+            if (sy >= clipBottom) break;
+            if (sy + lineH > clipTop) {
+                int x = rc->left;
+                if (fmt & DT_CENTER) x = (rc->left + rc->right - ln.width) / 2;
+                else if (fmt & DT_RIGHT) x = rc->right - ln.width;
+                DrawRun(t, f, m, s, ln.b, ln.e, dc->SX(x), sy, nullptr, st);
+                CountDrawWork();
+            }
             ly += lineH;
         }
     }

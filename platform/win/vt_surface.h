@@ -48,4 +48,10 @@ VT_API Surface* SurfaceOfDC(HDC hdc);
 // Writes the area (surface coordinates; null = whole surface) as an RGB PNG.
 VT_API bool SaveSurfacePng(const Surface& surface, const char* path, const RECT* area = nullptr);
 
+// The drawing work done since the process started: one for every drawing
+// call that reached a device context and one for every line of text that
+// DrawText drew. Tests and benchmarks compare it before and after a paint to
+// see that the work follows what is visible.
+VT_API uint64_t DrawWorkCount();
+
 }  // namespace vt

@@ -551,6 +551,56 @@ DWORD GetFileAttributes(LPCSTR lpFileName) {
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) { return GetFileAttributes(lpFileName); }
 
+namespace {
+
+FILETIME ToFileTime(const struct timespec& ts) {
+    // 100-nanosecond steps since 1601-01-01.
+    const unsigned long long k1601To1970 = 116444736000000000ull;
+    unsigned long long v = k1601To1970 + (unsigned long long)ts.tv_sec * 10000000ull + (unsigned long long)ts.tv_nsec / 100;
+    FILETIME ft;
+    ft.dwLowDateTime = (DWORD)(v & 0xFFFFFFFFu);
+    ft.dwHighDateTime = (DWORD)(v >> 32);
+    return ft;
+}
+
+}  // namespace
+
+BOOL GetFileAttributesEx(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
+    if (fInfoLevelId != GetFileExInfoStandard || lpFileInformation == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string path;
+    if (lpFileName != nullptr && *lpFileName == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!MapOrFail(lpFileName, &path)) return FALSE;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        SetLastError(VtPathErrnoToWin32(errno, path.c_str()));
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA* pData = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+    if (S_ISDIR(st.st_mode))
+        pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    else if (S_ISREG(st.st_mode))
+        pData->dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE | (IsReadOnlyMode(st.st_mode) ? FILE_ATTRIBUTE_READONLY : 0);
+    else
+        pData->dwFileAttributes = FILE_ATTRIBUTE_DEVICE;
+    pData->ftCreationTime = ToFileTime(st.st_ctim);
+    pData->ftLastAccessTime = ToFileTime(st.st_atim);
+    pData->ftLastWriteTime = ToFileTime(st.st_mtim);
+    unsigned long long nSize = S_ISREG(st.st_mode) ? (unsigned long long)st.st_size : 0;
+    pData->nFileSizeHigh = (DWORD)(nSize >> 32);
+    pData->nFileSizeLow = (DWORD)(nSize & 0xFFFFFFFFu);
+    return TRUE;
+}
+
+BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
+    return GetFileAttributesEx(lpFileName, fInfoLevelId, lpFileInformation);
+}
+
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     std::string path;
     if (!MapOrFail(lpPathName, &path)) return FALSE;

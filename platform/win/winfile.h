@@ -36,6 +36,7 @@
 #pragma once
 
 #include "windef.h"
+#include "wintime.h"
 
 #include <string>
 
@@ -250,6 +251,23 @@ VT_API HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 // the last error set when the path does not exist.
 VT_API DWORD GetFileAttributes(LPCSTR lpFileName);
 VT_API DWORD GetFileAttributesA(LPCSTR lpFileName);
+// The attributes, times and size of a file or folder (a link is followed).
+// dwFileAttributes is as GetFileAttributes gives it, except that anything
+// that is neither a file nor a folder (a FIFO, a device, a socket) is
+// FILE_ATTRIBUTE_DEVICE. Linux keeps no creation time: ftCreationTime is the
+// time of the last change of the file's status (a write, a rename, a change
+// of its attributes), which no program can set back. Nothing is opened.
+typedef enum _GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel } GET_FILEEX_INFO_LEVELS;
+typedef struct _WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+} WIN32_FILE_ATTRIBUTE_DATA, *LPWIN32_FILE_ATTRIBUTE_DATA;
+VT_API BOOL GetFileAttributesEx(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
+VT_API BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
 // Fails with ERROR_ALREADY_EXISTS (anything of that name exists),
 // ERROR_PATH_NOT_FOUND (a folder on the way is missing), ERROR_ACCESS_DENIED
 // (no rights on the parent folder), ERROR_INVALID_NAME. Security attributes

@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<bool> g_fixed{false};
 std::atomic<int64_t> g_fixedTime{0};
+std::atomic<int64_t> g_fixedStep{0};
 
 // Seconds since 1601-01-01 at 1970-01-01.
 constexpr int64_t kFileTimeEpochSeconds = 11644473600LL;
@@ -30,7 +31,7 @@ void ToSystemTime(const struct tm& tm, int ms, LPSYSTEMTIME st) {
 // Now as seconds and milliseconds.
 void Now(int64_t& secs, int& ms) {
     if (g_fixed.load(std::memory_order_acquire)) {
-        secs = g_fixedTime.load(std::memory_order_relaxed);
+        secs = g_fixedTime.fetch_add(g_fixedStep.load(std::memory_order_relaxed), std::memory_order_relaxed);
         ms = 0;
         return;
     }
@@ -54,7 +55,10 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-void VtSetCurrentTime(__time32_t t) {
+void VtSetCurrentTime(__time32_t t) { VtSetAdvancingTime(t, 0); }
+
+void VtSetAdvancingTime(__time32_t t, int nStep) {
+    g_fixedStep.store(nStep, std::memory_order_relaxed);
     g_fixedTime.store(t, std::memory_order_relaxed);
     g_fixed.store(true, std::memory_order_release);
 }

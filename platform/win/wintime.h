@@ -30,6 +30,10 @@ typedef struct _FILETIME {
 // Fixes "now" for the whole process at t (seconds since 1970 UTC); the fixed
 // clock does not advance (milliseconds read as 0).
 VT_API void VtSetCurrentTime(__time32_t t);
+// Fixes "now" at t for the first reading and advances it by nStep seconds
+// after every reading: a clock that moves between two calls, for tests of
+// code that must take one reading (a save across midnight).
+VT_API void VtSetAdvancingTime(__time32_t t, int nStep);
 // Returns to the system's real-time clock.
 VT_API void VtUseSystemClock();
 // Now, in seconds since 1970 UTC: the fixed time, or the system clock.

@@ -20,8 +20,9 @@
 //   selection with their records, then AdjustScrollBars and a redraw. Rows
 //   that the last Populate built one per record are updated by the records'
 //   logged inserts and removals (PopulateByChanges: the work follows what
-//   changed, and a Populate after no change builds nothing); otherwise every
-//   row is built again (linear in the records). Layout and row heights wait
+//   changed, and a Populate after no change builds nothing); otherwise, and
+//   always while a sort column is set (items may have changed their order),
+//   every row is built again (linear in the records) and sorted. Layout and row heights wait
 //   for the paint, which measures only the rows it shows.
 //   Paint: EnsureLayout lays out the rows from the top row down to the bottom
 //   of the client area (measuring only those rows), then each screen row is
@@ -59,6 +60,8 @@ BEGIN_MESSAGE_MAP(CXTPReportControl, CWnd)
     ON_WM_CAPTURECHANGED()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+    ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -113,6 +116,10 @@ CXTPReportControl::CXTPReportControl() {
 CXTPReportControl::~CXTPReportControl() {
     // The window goes first, so that no message reaches a half-destroyed
     // control; then rows (they point at records), records, columns.
+    HideTip();
+    if (m_hwndTip != nullptr && ::IsWindow(m_hwndTip))
+        ::DestroyWindow(m_hwndTip);
+    m_hwndTip = nullptr;
     if (m_hWnd != nullptr)
         DestroyWindow();
     m_pScreenRows->Clear();
@@ -199,6 +206,8 @@ void CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem* pItem) {
 void CXTPReportControl::OnColumnsChanged() {
     if (m_pColumns == nullptr)
         return;  // being destroyed
+    if (m_pSortColumn != nullptr && m_pColumns->IndexOf(m_pSortColumn) < 0)
+        m_pSortColumn = nullptr;
     if (m_pDownColumn != nullptr && m_pColumns->IndexOf(m_pDownColumn) < 0) {
         m_pDownColumn = nullptr;
         if (m_track == Track::HeaderClick || m_track == Track::HeaderResize)
@@ -217,8 +226,8 @@ void CXTPReportControl::OnColumnsChanged() {
 // them all.
 BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int nOldFocus) {
     BOOL bVirtual = IsVirtualMode();
-    if (!m_bRowsInStep || bVirtual != m_bRowsVirtual)
-        return FALSE;
+    if (!m_bRowsInStep || bVirtual != m_bRowsVirtual || m_pSortColumn != nullptr)
+        return FALSE;  // a sort orders the rows by items that may have changed: they are all built again
     std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
     int nRecords = m_pRecords->GetCount();
 
@@ -384,6 +393,9 @@ void CXTPReportControl::Populate() {
                 m_nFocusedRow = pRow->m_nIndex;
         }
     }
+    SortRows();
+    if (m_pSortColumn != nullptr)
+        m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;
@@ -722,6 +734,7 @@ void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
 void CXTPReportControl::ScrollRows(int nDelta) { SetTopRow(m_nTopRow + nDelta); }
 
 void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nPage = std::max(RowsFittingFrom(m_nTopRow), 1);
@@ -747,6 +760,7 @@ void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    HideTip();
     (void)nPos;
     (void)pScrollBar;
     int nFrozen = 0;
@@ -776,6 +790,7 @@ void CXTPReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 }
 
 BOOL CXTPReportControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    HideTip();
     (void)pt;
     if (nFlags & MK_SHIFT)
         SetHScrollPos(m_nLeftOffset - zDelta * kLineScrollPixels / WHEEL_DELTA);
@@ -917,6 +932,8 @@ void CXTPReportControl::PrepareItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawA
         pMetrics->clrForeground = pm->m_clrWindowText;
     if (pMetrics->clrBackground == XTP_REPORT_COLOR_DEFAULT)
         pMetrics->clrBackground = clrBack;
+    if (pm->m_bShadeSortColumn && pDrawArgs->pColumn != nullptr && pDrawArgs->pColumn == m_pSortColumn)
+        pMetrics->clrBackground = pm->ShadeSortColumn(pMetrics->clrBackground);
     if (pRow != nullptr && pRow->IsSelected()) {
         BOOL bFocused = m_hWnd != nullptr && ::GetFocus() == m_hWnd;
         if (bFocused) {
@@ -1102,6 +1119,7 @@ void CXTPReportControl::DrawHeader(CDC* pDC) {
 // Input
 
 void CXTPReportControl::OnLButtonDown(UINT nFlags, CPoint point) {
+    HideTip();
     if (m_hWnd != nullptr && ::GetFocus() != m_hWnd)
         SetFocus();
     EnsureLayout();
@@ -1168,8 +1186,10 @@ void CXTPReportControl::EndHeaderDrag(BOOL bApply, CPoint point) {
         return;
     CRect rcHeader = GetHeaderRectangle();
     if (!m_bHeaderDragMoved) {
-        if (m_pHeader->HitTest(point) == pColumn)
+        if (m_pHeader->HitTest(point) == pColumn) {
+            OnHeaderClickSort(pColumn);
             SendMessageToParent(nullptr, nullptr, pColumn, (UINT)NM_CLICK, &point);
+        }
         return;
     }
     if (m_pHeader->m_bAllowColumnRemove && point.y >= rcHeader.bottom + rcHeader.Height()) {
@@ -1271,6 +1291,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
     default:
         break;
     }
+    TrackTip(point);
     CXTPReportRow* pRow = HitTest(point);
     if (pRow == nullptr)
         return;
@@ -1280,6 +1301,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CXTPReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    HideTip();
     (void)nRepCnt;
     (void)nFlags;
     BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;

@@ -228,6 +228,8 @@ void CXTPReportPaintManager::DrawColumnHeader(CDC* pDC, CXTPReportColumn* pColum
         pImageList->Draw(pDC, pColumn->GetIconID(), CPoint(rcText.left, nIconTop), ILD_TRANSPARENT);
         rcText.left += 18;
     }
+    if (pColumn->IsSorted())
+        rcText.right -= DrawSortTriangle(pDC, rcColumn, pColumn->IsSortedIncreasing());
     CString strCaption = pColumn->GetCaption();
     if (strCaption.IsEmpty() || rcText.IsRectEmpty())
         return;
@@ -241,10 +243,46 @@ void CXTPReportPaintManager::DrawColumnHeader(CDC* pDC, CXTPReportColumn* pColum
     pDC->SetBkMode(nOldMode);
 }
 
+COLORREF CXTPReportPaintManager::ShadeSortColumn(COLORREF clrBackground) {
+    auto shade = [](int c) { return c * 15 / 16; };
+    return RGB(shade(GetRValue(clrBackground)), shade(GetGValue(clrBackground)), shade(GetBValue(clrBackground)));
+}
+
+int CXTPReportPaintManager::DrawSortTriangle(CDC* pDC, CRect rcColumn, BOOL bIncreasing) {
+    // A filled triangle 9 pixels wide and 5 high, pointing up for an
+    // increasing order, in the header's shadow colour.
+    const int nWidth = 9, nHeight = 5, nGap = 4;
+    if (rcColumn.Width() < nWidth + 2 * nGap)
+        return 0;
+    if (pDC == nullptr)
+        return nWidth + nGap;
+    int x = rcColumn.right - nGap - nWidth;
+    int y = rcColumn.top + (rcColumn.Height() - nHeight) / 2;
+    for (int i = 0; i < nHeight; i++) {
+        int nRow = bIncreasing ? i : nHeight - 1 - i;  // 0 is the tip
+        pDC->FillSolidRect(x + nHeight - 1 - nRow, y + i, 2 * nRow + 1, 1, m_clrBtnShadow);
+    }
+    return nWidth + nGap;
+}
+
 void CXTPReportPaintManager::DrawGridLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical) {
     XTPReportGridStyle style = bVertical ? m_gridVertical : m_gridHorizontal;
     if (pDC == nullptr || nLength <= 0 || style == xtpReportGridNoLines)
         return;
+    // Only the part inside the clip box is drawn: a row may be far taller
+    // (or wider) than what is visible of it. The pattern's phase is taken
+    // from client coordinates, so the cut does not shift the dots.
+    CRect rcClip;
+    if (pDC->GetClipBox(&rcClip) != ERROR) {
+        int nLow = bVertical ? rcClip.top : rcClip.left;
+        int nHigh = bVertical ? rcClip.bottom : rcClip.right;
+        int& nFrom = bVertical ? y : x;
+        int nTo = nFrom + nLength;
+        nFrom = std::max(nFrom, nLow);
+        nLength = std::min(nTo, nHigh) - nFrom;
+        if (nLength <= 0)
+            return;
+    }
     if (style == xtpReportGridSolid) {
         if (bVertical)
             pDC->FillSolidRect(x, y, 1, nLength, m_clrGridLine);

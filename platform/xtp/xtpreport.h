@@ -45,8 +45,10 @@
 // item's OnClick; Up/Down/PageUp/PageDown/Home/End move the focused row and
 // keep it in view; the wheel and the scroll bars scroll; Left/Right and
 // Shift+wheel scroll sideways; dragging a header cell's right edge resizes
-// the column. Double clicks are not synthesised (the window class does not
-// ask for them), so every press is a press. Rows are not sorted.
+// the column; a click on a sortable column's header sorts the rows by it
+// (SetSortColumn), a second click reverses the order. Double clicks are not
+// synthesised (the window class does not ask for them), so every press is a
+// press.
 #pragma once
 
 #include <afxwin.h>
@@ -73,6 +75,13 @@ class CXTPPropExchange;
 // a host that creates grids from dialog templates before constructing any
 // control object may call it itself.
 VT_API BOOL XTPRegisterReportControlClass();
+
+// Two captions compared as a trader reads them: numbers as numbers ("1,200",
+// "-3.5", "12%"), dates and times as such ("2026/12/22" with an optional
+// time, "09:15:00"), numbers before dates before other text, other text by
+// the code page's collation (Big5 order for Chinese), an empty caption
+// first. Negative, 0 or positive.
+VT_API int XTPCompareCaptions(LPCTSTR lpszA, LPCTSTR lpszB);
 
 // Grid-line styles, for the lines between columns (vertical) and between
 // rows (horizontal).
@@ -186,6 +195,10 @@ public:
     // measured (line feeds make taller rows).
     virtual CString GetCaption(CXTPReportColumn* pColumn);
     virtual void SetCaption(LPCTSTR lpszCaption);
+    // Order of two items of a column when the rows are sorted by it:
+    // negative, 0 or positive. The default compares the captions as a
+    // reader does (XTPCompareCaptions).
+    virtual int Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem);
 
     BOOL HasCheckbox() const { return m_bHasCheckbox; }
     void SetHasCheckbox(BOOL bHasCheckbox) { m_bHasCheckbox = bHasCheckbox; }
@@ -247,6 +260,9 @@ public:
     ~CXTPReportRecordItemNumber() override;
 
     CString GetCaption(CXTPReportColumn* pColumn) override;
+    // By value against another number without a caption of its own,
+    // otherwise by caption.
+    int Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) override;
     void SetValue(double dValue) { m_dValue = dValue; }
     double GetValue() const { return m_dValue; }
     void SetFormatString(LPCTSTR strFormat) { m_strFormatString = strFormat ? strFormat : ""; }
@@ -281,6 +297,9 @@ public:
     // for the virtual-mode record).
     int GetIndex() const;
     CXTPReportRecords* GetRecords() const { return m_pRecords; }
+    // The row the last Populate built for the record (null when filtered,
+    // not populated yet, or for the virtual-mode record).
+    CXTPReportRow* GetRow() const { return m_pRow; }
 
     // Called by the kit for every item before it is drawn or measured, with
     // the row, column and item in the draw arguments. The default changes nothing.
@@ -382,6 +401,9 @@ public:
     void SetAutoSize(BOOL bAutoSize) { m_bAutoSize = bAutoSize; }
     BOOL IsSortable() const { return m_bSortable; }
     void SetSortable(BOOL bSortable) { m_bSortable = bSortable; }
+    // Whether the control's rows are sorted by this column, and which way.
+    BOOL IsSorted() const;
+    BOOL IsSortedIncreasing() const;
     int GetIconID() const { return m_nIconID; }
     void SetIconID(int nIconID) { m_nIconID = nIconID; }
     BOOL IsEditable() const { return m_bEditable; }
@@ -581,7 +603,7 @@ public:
     CString m_strNoItems;               // shown when there are no rows (empty: nothing)
     BOOL m_bHideSelection = FALSE;      // draw the selection only while the grid has the focus
     BOOL m_bUseAlternativeBackground = FALSE;  // odd rows in m_clrAlternativeBackground
-    BOOL m_bShadeSortColumn = TRUE;     // shade the sorted column; the kit does not sort, so no column is shaded
+    BOOL m_bShadeSortColumn = TRUE;     // shade the cells of the column the rows are sorted by
     BOOL m_bDrawFocusRect = TRUE;       // dotted frame around the focused row while the grid has the focus
 
     void SetGridStyle(BOOL bVertical, XTPReportGridStyle gridStyle);
@@ -610,6 +632,12 @@ public:
     virtual void DrawItemCaption(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs, XTP_REPORTRECORDITEM_METRICS* pMetrics);
     virtual void DrawColumnHeader(CDC* pDC, CXTPReportColumn* pColumn, CRect rcColumn, BOOL bPressed,
                                   CImageList* pImageList);
+    // The background of a cell in the column the rows are sorted by: a
+    // little darker than the row's own.
+    virtual COLORREF ShadeSortColumn(COLORREF clrBackground);
+    // The direction mark at the right of a sorted column's header cell;
+    // returns its width with the gap before it (with pDC null: only that).
+    virtual int DrawSortTriangle(CDC* pDC, CRect rcColumn, BOOL bIncreasing);
     // One grid line of the given style, 1 pixel wide or high.
     virtual void DrawGridLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical);
     virtual void DrawNoItems(CDC* pDC, CRect rcBody);
@@ -656,6 +684,14 @@ public:
     // adjusts the scroll bars and redraws.
     virtual void Populate();
     CXTPReportRows* GetRows() const { return m_pRows; }
+    // Sorting: Populate orders the rows by the column's items (their
+    // Compare), increasing or decreasing; items that compare equal keep
+    // their record order. Null: rows in record order. A column that is not
+    // sortable, and any column in virtual mode (its rows are the owner's
+    // indexes), is not taken. Does not repopulate.
+    void SetSortColumn(CXTPReportColumn* pColumn, BOOL bIncreasing = TRUE);
+    CXTPReportColumn* GetSortColumn() const { return m_pSortColumn; }
+    BOOL IsSortIncreasing() const { return m_bSortIncreasing; }
     // The rows laid out on screen now, top to bottom (including a last row
     // that is only partly visible).
     CXTPReportRows* GetScreenRows();
@@ -711,6 +747,19 @@ public:
     // Takes the paint manager (null is ignored).
     void SetPaintManager(CXTPReportPaintManager* pPaintManager);
     void SetGridStyle(BOOL bVertical, XTPReportGridStyle gridStyle);
+
+    // Tips for cut-off text: when the pointer rests m_nTipDelay milliseconds
+    // on a cell or a header cell whose text does not fit (cut at the side or
+    // the bottom, or ended with an ellipsis), a tip next to the pointer shows
+    // the whole text; it goes when the pointer moves to another cell, leaves
+    // the grid, or a button or key is pressed. Text that fits shows none.
+    BOOL m_bShowTips = TRUE;
+    UINT m_nTipDelay = 500;
+    // The whole text of the cell or header cell at the point when it is cut
+    // off there, else empty.
+    CString GetTipText(CPoint point);
+    // The tip window while a tip is shown, else null.
+    HWND GetTipWindow() const;
 
     // Editing permission of the whole grid: gates the check-box toggle.
     void AllowEdit(BOOL bAllowEdit) { m_bAllowEdit = bAllowEdit; }
@@ -773,6 +822,8 @@ public:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSysColorChange();
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnMouseLeave();
 
     // Draws the whole control into a device context (what WM_PAINT does).
     virtual void OnDraw(CDC* pDC);
@@ -784,6 +835,26 @@ private:
     friend class CXTPReportRow;
     friend class CXTPReportHeader;
     friend class CXTPReportColumn;
+
+    // Tips (xtp_report_tip.cpp)
+    struct TipTarget {
+        int nRow = -1;                          // -1: a header cell
+        CXTPReportColumn* pColumn = nullptr;    // null: nothing
+        bool operator==(const TipTarget& o) const { return nRow == o.nRow && pColumn == o.pColumn; }
+    };
+    TipTarget TipTargetAt(CPoint point);
+    void TrackTip(CPoint point);
+    void ShowTip();
+    void HideTip();
+    TipTarget m_tipTarget;
+    CPoint m_ptTip;
+    HWND m_hwndTip = nullptr;
+    BOOL m_bTipTimer = FALSE;
+    BOOL m_bTrackingLeave = FALSE;
+
+    // Sorting (after the rows are built)
+    void SortRows();
+    void OnHeaderClickSort(CXTPReportColumn* pColumn);
 
     // Layout
     void UpdateColumnWidths() const;
@@ -816,6 +887,8 @@ private:
     CXTPReportRows* m_pScreenRows;
     CXTPReportPaintManager* m_pPaintManager;
     CImageList* m_pImageList = nullptr;
+    CXTPReportColumn* m_pSortColumn = nullptr;
+    BOOL m_bSortIncreasing = TRUE;
 
     BOOL m_bHeaderVisible = TRUE;
     BOOL m_bAllowEdit = TRUE;

@@ -173,3 +173,73 @@ TEST_F(ComboTest, KeysChangeTheSelectionOpenOrClosed) {
     SetFocus(Item(ID_OTHER));
     EXPECT_FALSE(SendMessage(plain, CB_GETDROPPEDSTATE, 0, 0));
 }
+
+// The rows of the list are as tall as Win32 makes a combo's list items for
+// the combo's font: no glyph of an item is cut, its last ink row included.
+TEST_F(ComboTest, ListRowsShowWholeGlyphs) {
+    const char* texts[] = {"全部帳號", "gjpqy_", "國際"};
+    for (const char* t : texts) SendMessage(plain, CB_ADDSTRING, 0, (LPARAM)t);
+    HFONT font = (HFONT)SendMessage(plain, WM_GETFONT, 0, 0);
+
+    // Ink rows of each text drawn alone, with room all around.
+    auto inkRows = [](const vt::Surface& s, RECT r, COLORREF ink) {
+        int first = -1, last = -1;
+        for (int y = std::max<int>(0, r.top); y < std::min<int>(s.height, r.bottom); y++)
+            for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); x++)
+                if (vt::ColorFromPixel(s.At(x, y)) == ink) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        return std::pair<int, int>(first, last);
+    };
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 60);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    HGDIOBJ oldFont = SelectObject(mem, font);
+    std::vector<int> inkHeight;
+    for (const char* t : texts) {
+        RECT all{0, 0, 200, 60};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        SetTextColor(mem, RGB(0, 0, 0));
+        SetBkMode(mem, TRANSPARENT);
+        RECT tr{10, 20, 190, 60};
+        DrawText(mem, t, -1, &tr, DT_SINGLELINE | DT_TOP | DT_LEFT | DT_NOPREFIX);
+        vt::Surface* s = vt::SurfaceOfDC(mem);
+        ASSERT_NE(s, nullptr);
+        auto rows = inkRows(*s, all, RGB(0, 0, 0));
+        ASSERT_GE(rows.first, 0) << t;
+        inkHeight.push_back(rows.second - rows.first + 1);
+    }
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+
+    SendMessage(plain, CB_SETCURSEL, 2, 0);  // the highlighted row is the last one
+    Click(CenterInDialog(plain));
+    HWND list = List();
+    ASSERT_NE(list, nullptr);
+    const vt::Surface* surf = VtGetWindowSurface(list);
+    ASSERT_NE(surf, nullptr);
+    int ih = (int)SendMessage(plain, CB_GETITEMHEIGHT, 0, 0);
+    RECT client;
+    GetClientRect(list, &client);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    RECT wr;
+    GetWindowRect(list, &wr);
+    int top = origin.y - wr.top, left = origin.x - wr.left;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(texts[i]);
+        RECT item{left, top + i * ih, left + client.right, top + (i + 1) * ih};
+        COLORREF ink = GetSysColor(i == 2 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        auto rows = inkRows(*surf, item, ink);
+        ASSERT_GE(rows.first, 0);
+        EXPECT_EQ(rows.second - rows.first + 1, inkHeight[i]);  // nothing cut at the bottom or the top
+        EXPECT_LT(rows.second, item.bottom - 1);                // a clear row below the last glyph row
+        EXPECT_GT(rows.first, item.top);
+    }
+}

@@ -459,6 +459,58 @@ TEST_F(GridTest, CheckBoxCentredWithoutTextAtTheLeftWithText)
 	EXPECT_EQ(rcBox3.right, rcCell3.left + w + 2 - 1);
 }
 
+// The text of a check item with a caption starts two pixels after the box
+// the item drew; without a caption the cell is left as it was.
+TEST_F(GridTest, CheckBoxTextStartsTwoPixelsAfterTheBox)
+{
+	AddRow("A");
+	Show();
+	CClientDC dcClient(&m_grid);
+	int w = m_grid.GetPaintManager()->DrawGlyph(NULL, CRect(0, 0, 20, 20), 2).cx;
+	for (const char* pszCaption : { "文字", "" })
+	{
+		SCOPED_TRACE(pszCaption);
+		CDatRecItemCheck item(FALSE, pszCaption, "");
+		XTP_REPORTRECORDITEM_DRAWARGS args;
+		args.pControl = &m_grid;
+		args.pDC = &dcClient;
+		args.pRow = m_grid.GetRows()->GetAt(0);
+		args.pColumn = m_grid.GetColumns()->Find(0);
+		args.pItem = &item;
+		CRect rcCell(100, 10, 160, 30);
+		args.rcItem = rcCell;
+		CRect rc = rcCell;
+		item.DrawCheckBox(&args, rc);
+		EXPECT_EQ(rc.left, *pszCaption != 0 ? rcCell.left + w + 2 : rcCell.left);
+		EXPECT_EQ(rc.right, rcCell.right);
+		EXPECT_EQ(item.GetCheckboxRect().right, *pszCaption != 0 ? rc.left - 1 : item.GetCheckboxRect().left + w);
+	}
+}
+
+// Both button items draw with their own font: 新細明體, 12 pixels high,
+// normal weight, character set 0.
+TEST_F(GridTest, ButtonItemsHaveTheirOwnMingFontOfHeight12)
+{
+	CDatRecItemButtonText item(Buttons({ { 0, TRUE } }), 20);
+	CDatVirtualRecItemButtonText virtualItem(Buttons({ { 3, TRUE } }), 40);
+	for (CFont* pFont : { &item.m_font, &virtualItem.m_font, &virtualItem.m_fontVirtual })
+	{
+		LOGFONT lf = {};
+		ASSERT_NE(pFont->GetSafeHandle(), nullptr);
+		ASSERT_NE(pFont->GetLogFont(&lf), 0);
+		EXPECT_EQ(lf.lfHeight, 12);
+		EXPECT_EQ(lf.lfWidth, 0);
+		EXPECT_EQ(lf.lfWeight, 400);
+		EXPECT_EQ(lf.lfItalic, 0);
+		EXPECT_EQ(lf.lfUnderline, 0);
+		EXPECT_EQ(lf.lfCharSet, 0);
+		EXPECT_STREQ(lf.lfFaceName, "新細明體");
+	}
+	EXPECT_EQ(item.m_nButtonWidth, 20);
+	EXPECT_EQ(virtualItem.m_nVirtualButtonWidth, 40);
+	EXPECT_EQ(virtualItem.m_ptPressed, CPoint(-1, -1));
+}
+
 TEST_F(GridTest, ClickBesideTheBoxSendsOnlyClickInsideTogglesAndSendsBoth)
 {
 	CDatReportRecord* pRecord = AddRow("A");

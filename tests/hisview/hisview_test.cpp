@@ -165,18 +165,7 @@ protected:
 	std::string Cell(int nColumn, int nRow)
 	{
 		AFX_MANAGE_STATE(ModuleState());
-		CXTPReportControl* pGrid = Grid();
-		CXTPReportRow* pRow = pGrid->GetRows()->GetAt(nRow);
-		if (pRow == nullptr || pRow->GetRecord() == nullptr)
-			return "<no row>";
-		XTP_REPORTRECORDITEM_DRAWARGS args;
-		args.pControl = pGrid;
-		args.pRow = pRow;
-		args.pColumn = pGrid->GetColumns()->Find(nColumn);
-		args.pItem = nColumn < pRow->GetRecord()->GetItemCount() ? pRow->GetRecord()->GetItem(nColumn) : nullptr;
-		XTP_REPORTRECORDITEM_METRICS metrics;
-		pRow->GetRecord()->GetItemMetrics(&args, &metrics);
-		return (LPCTSTR)metrics.strText;
+		return DrawnCellText(Grid(), nRow, nColumn);
 	}
 
 	// The task IDs of the rows, top to bottom (column 6 holds them).
@@ -552,6 +541,45 @@ TEST_F(HisViewTest, TodaysStoredRecordsSurviveASaveOfAnotherRange)
 	}
 }
 
+// Today's stored records that a save keeps (the list shows another day)
+// stay in their file order, save after save, also when their times tie.
+TEST_F(HisViewTest, KeptRecordsOfTodayKeepTheirFileOrderAcrossSaves)
+{
+	WriteTestFile(DayFile(kNow), DayXml(Line("A", kNow - kHour, kNow - kDay) + Line("B", kNow - kHour, kNow - kDay) +
+	                                    Line("C", kNow - kHour, kNow - kDay)));
+	for (int nSave = 0; nSave < 2; nSave++)
+	{
+		SCOPED_TRACE(nSave);
+		Open();
+		Query(20261221, 20261221);
+		Release();
+		std::string strText = ReadTestFile(DayFile(kNow));
+		size_t nA = strText.find("strTaskID='A'"), nB = strText.find("strTaskID='B'"), nC = strText.find("strTaskID='C'");
+		ASSERT_NE(nC, std::string::npos) << strText;
+		EXPECT_LT(nA, nB);
+		EXPECT_LT(nB, nC);
+	}
+}
+
+// A save that runs across midnight reads the clock once: today's records go
+// into the file of the day they were chosen for, with that day's save date.
+TEST_F(HisViewTest, ASaveAcrossMidnightTakesOneReadingOfTheClock)
+{
+	const __time32_t nLate = 1797955199;  // 2026-12-22 23:59:59
+	::VtSetCurrentTime(nLate - 9);
+	Open();
+	m_host.Push(6, { Rec("Late", nLate - 60) });
+	::VtSetAdvancingTime(nLate, 1);
+	Release();
+	::VtSetCurrentTime(nLate);
+	std::string strText = ReadTestFile(DayFile(nLate));
+	EXPECT_NE(strText.find("<Result SaveTime='20261222-235959'>\n<Data SaveDate='20261222'>\n<TaskRecord strRuleID='R-Late' "
+	                       "strTaskID='Late'"),
+	          std::string::npos)
+		<< strText;
+	EXPECT_FALSE(fs::exists(DayFile(nLate + 1)));
+}
+
 // ---------------------------------------------------------------------------
 // Arriving records
 
@@ -786,6 +814,63 @@ TEST_F(HisViewTest, CellTextsOfEveryColumn)
 	EXPECT_GT(nInk1, 10);
 	EXPECT_EQ(clrEven, m_host.m_mapColors[47]);
 	EXPECT_EQ(clrOdd, m_host.m_mapColors[46]);
+}
+
+// An empty text is one line; a text that ends in a line feed counts the
+// empty line after it.
+TEST_F(HisViewTest, LineCountsOfAnEmptyTextAndOfATrailingLineFeed)
+{
+	Open();
+	CTaskRecord* pEmpty = Rec("A", kNow - 30);
+	pEmpty->strAccount = "";
+	pEmpty->strTouchCond = "";
+	pEmpty->strOrderCond = "";
+	m_host.Push(6, { pEmpty });
+	const int nThree = RowHeight(0);
+
+	CTaskRecord* pTrailing = Rec("B", kNow - 20);
+	pTrailing->strOrderCond = "1\n2\n3\n";
+	m_host.Push(6, { pTrailing });
+	const int nTrailing = RowHeight(0);
+	EXPECT_GT(nTrailing, nThree);
+
+	CTaskRecord* pFour = Rec("C", kNow - 10);
+	pFour->strAccount = "1\n2\n3\n4";
+	m_host.Push(6, { pFour });
+	EXPECT_EQ(RowHeight(0), nTrailing);
+	EXPECT_EQ(RowHeight(2), nTrailing);
+}
+
+// The virtual record fills the metrics only for a cell: a draw call without
+// a column leaves their text and colour (only the item's sizing caption is
+// set), one without a row changes nothing at all.
+TEST_F(HisViewTest, DrawCallsWithoutAColumnOrARowLeaveTheMetrics)
+{
+	m_host.m_mapColors[47] = RGB(250, 250, 240);
+	Open();
+	m_host.Push(6, { Rec("A", kNow - 30) });
+	AFX_MANAGE_STATE(ModuleState());
+	CXTPReportControl* pGrid = Grid();
+	CXTPReportRow* pRow = pGrid->GetRows()->GetAt(0);
+	CXTPReportRecord* pRecord = pRow->GetRecord();
+	CXTPReportRecordItem* pItem = pRecord->GetItem(6);
+	for (bool bRow : { true, false })
+	{
+		SCOPED_TRACE(bRow);
+		pItem->SetCaption("before");
+		XTP_REPORTRECORDITEM_DRAWARGS args;
+		args.pControl = pGrid;
+		args.pRow = bRow ? pRow : nullptr;
+		args.pColumn = nullptr;
+		args.pItem = pItem;
+		XTP_REPORTRECORDITEM_METRICS metrics;
+		metrics.strText = "kept";
+		metrics.clrBackground = RGB(1, 2, 3);
+		pRecord->GetItemMetrics(&args, &metrics);
+		EXPECT_EQ(std::string((LPCTSTR)metrics.strText), "kept");
+		EXPECT_EQ(metrics.clrBackground, RGB(1, 2, 3));
+		EXPECT_EQ(std::string((LPCTSTR)pItem->GetCaption(nullptr)), bRow ? "國\n國\n國" : "before");
+	}
 }
 
 TEST_F(HisViewTest, EveryRowIsAsTallAsTheLongestText)

@@ -2,6 +2,8 @@
 // module, the host window and the message loop.
 #include "TestHost.h"
 
+#include <xtpkit.h>
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -378,6 +380,21 @@ int CTestHost::CheckAccountRight(CString strText1, CString strText2, CString str
 	Record("CheckAccountRight", { (LPCTSTR)strText1, (LPCTSTR)strText2, (LPCTSTR)strAccID, std::to_string(nAccKind),
 	                              std::to_string(nParam) });
 	return m_nAccountRight;
+}
+
+std::string DrawnCellText(CXTPReportControl* pGrid, int nRow, int nColumn)
+{
+	CXTPReportRow* pRow = pGrid->GetRows()->GetAt(nRow);
+	if (pRow == nullptr || pRow->GetRecord() == nullptr)
+		return "<no row>";
+	XTP_REPORTRECORDITEM_DRAWARGS args;
+	args.pControl = pGrid;
+	args.pRow = pRow;
+	args.pColumn = pGrid->GetColumns()->Find(nColumn);
+	args.pItem = nColumn < pRow->GetRecord()->GetItemCount() ? pRow->GetRecord()->GetItem(nColumn) : nullptr;
+	XTP_REPORTRECORDITEM_METRICS metrics;
+	pRow->GetRecord()->GetItemMetrics(&args, &metrics);
+	return (LPCTSTR)metrics.strText;
 }
 
 // ---------------------------------------------------------------------------

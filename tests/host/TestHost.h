@@ -131,6 +131,12 @@ CTaskRecord* NewTestRecord(const char* pszTaskID, int nStatus, __time32_t nSetTi
 // Task ID lists as "a,b,c".
 std::string JoinTaskIDs(const CStringArray* pAry);
 
+// The text the kit would draw in a grid cell, from the row's record's item
+// metrics (a virtual-mode grid's cells exist only so); "<no row>" when the row
+// or its record is missing. The caller makes the module's state current.
+class CXTPReportControl;
+std::string DrawnCellText(CXTPReportControl* pGrid, int nRow, int nColumn);
+
 // Whole files as bytes, for the tests' fixtures; WriteTestFile makes the
 // missing folders.
 std::string ReadTestFile(const std::string& strPath);

@@ -517,3 +517,27 @@ TEST_F(PresentTest, WindowManagerMovesAndSizesReachThePlatformWindow) {
 }
 
 }  // namespace
+
+// Long work on the window's thread: once the loop has stayed away from its
+// wait for a while the busy cursor is up, and the next wait takes it down.
+TEST_F(PresentTest, BusyCursorWhileTheLoopIsBlocked) {
+    HWND top = NewTop(0, 0, 100, 80);
+    ShowWindow(top, SW_SHOW);
+    Pump();
+    SetCursor(LoadCursor(NULL, IDC_ARROW));
+    P().WaitForInput(0);
+    int nBefore = s_presenter->BusyCursorShows();
+    PostMessage(top, WM_APP + 5, 0, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, NULL, 0, 0));  // the loop leaves its wait here
+    // Short work shows nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(vt::SdlPresenter::kBusyAfterMs / 3));
+    EXPECT_EQ(s_presenter->BusyCursorShows(), nBefore);
+    EXPECT_FALSE(s_presenter->BusyCursorShown());
+    std::this_thread::sleep_for(std::chrono::milliseconds(vt::SdlPresenter::kBusyAfterMs * 2));
+    EXPECT_EQ(s_presenter->BusyCursorShows(), nBefore + 1);
+    EXPECT_TRUE(s_presenter->BusyCursorShown());
+    DispatchMessage(&m);
+    P().WaitForInput(0);
+    EXPECT_FALSE(s_presenter->BusyCursorShown());
+}

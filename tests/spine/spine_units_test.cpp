@@ -296,6 +296,13 @@ TEST_F(StorageTest, PlainUserIDs)
 	const Case aCases[] = {
 		{ "", true }, { "A123456", true }, { "許功蓋", true }, { ".", false }, { "..", false },
 		{ "...", true }, { "a\\b", false }, { "a/b", false }, { "a\tb", false }, { "a\x7f", false },
+		// A lead byte is taken with its trail byte only: 0x40-0x7E, 0xA1-0xFE.
+		{ "\xA4\x40\xA4\x7E\xA4\xA1\xA4\xFE", true }, { "\xA4\\", true },
+		{ "\xA4\nx", false }, { "\xA4\x30", false }, { "\xA4\x7F", false }, { "\xA4\xA0", false },
+		{ "\xA4\xFF", false },
+		// A lone lead byte at the end would pair with the folder's backslash.
+		{ "abc\xA4", false }, { "\xA4", false }, { "..\xA4", false }, { "\xE4\xB8\xAD", false },
+		{ "\xE4\xB8", true },
 	};
 	for (const Case& c : aCases)
 		EXPECT_EQ(!!IsPlainUserID(c.pszID), c.bPlain) << c.pszID;
@@ -317,7 +324,12 @@ TEST(XmlAttrText, KeepsWhatXmlCanCarryAndReplacesWhatItCannot)
 		{ "許功蓋", "許功蓋" },                 // trail bytes 0x5C stay
 		{ "bell\x07", "bell?" },
 		{ "lead at end \xB3", "lead at end ?" },
-		{ "lead before quote \xB3'", "lead before quote ?&apos;" },
+		// A lead byte and the byte after it are one character of the code
+		// page, unassigned or not: "?" takes both.
+		{ "lead before quote \xB3'", "lead before quote ?" },
+		{ "\xA3\xC0x", "?x" },
+		{ "\xA4\x40\xA3\xC0\xA4\x40", "\xA4\x40?\xA4\x40" },
+		{ "\xA4\n", "?" },
 	};
 	for (const Case& c : aCases)
 		EXPECT_STREQ((LPCTSTR)GetXmlAttrText(c.pszText), c.pszStored) << c.pszText;

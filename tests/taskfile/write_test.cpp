@@ -149,6 +149,9 @@ TEST_F(TaskFileTest, TextNoXmlFileCanCarryNeverCostsTheOtherTasks)
 	const std::vector<PushedTask> aryTasks = {
 		{ "T1", 0, kNow - 100, "line 1\nline 2\ttab", "bell\x07", "lead at end \xB3" },
 		{ "T2", 0, kNow - 200, "S2", "D2", "R2" },
+		// An unassigned pair is one character of the code page: "?" takes
+		// both bytes, and the letter after it stays.
+		{ "T3", 0, kNow - 300, "\xA3\xC0x", "\xA4\x40\xA3\xC0\xA4\x40", "R3" },
 	};
 	{
 		ViewPtr pView = OpenView();
@@ -161,8 +164,26 @@ TEST_F(TaskFileTest, TextNoXmlFileCanCarryNeverCostsTheOtherTasks)
 	const std::vector<Rec> aryExpected = {
 		{ "lead at end ?", "line 1\nline 2\ttab", "bell?" },
 		{ "R2", "S2", "D2" },
+		{ "R3", "?x", "\xA4\x40?\xA4\x40" },
 	};
 	EXPECT_EQ(Loaded(pView.get()), aryExpected);
+}
+
+// A save that runs across midnight reads the clock once: the save time is
+// on the save date.
+TEST_F(TaskFileTest, ASaveAcrossMidnightTakesOneReadingOfTheClock)
+{
+	const __time32_t nLate = 1797955199;  // 2026-12-22 23:59:59 in Taipei
+	::VtSetCurrentTime(nLate - 60);
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	PushTasks(m_host, { { "T1", 0, nLate - 100, "S1", "D1" } });
+	::VtSetAdvancingTime(nLate, 1);
+	pView.reset();
+	::VtSetCurrentTime(kNow);
+	const std::string strFile = ReadTestFile(UserFile());
+	EXPECT_EQ(strFile.substr(0, strFile.find("<TaskRecord")),
+	          "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-235959'>\n<Data SaveDate='20261222'>\n");
 }
 
 }  // namespace

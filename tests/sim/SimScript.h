@@ -1,0 +1,106 @@
+// SimScript.h - the operations of a usage run, as a host and a trader make
+// them, and the one decoder that turns bytes into operations.
+//
+// Both front ends use the decoder: the seeded soak draws its bytes from a
+// seeded generator, the fuzzer hands its own. An operation names what it acts
+// on abstractly (a row index, a task of the pool, an account variant); the
+// runner resolves it against the state at the moment it runs, so every byte
+// string is a valid run and every shrunk run still replays.
+//
+// A script is one operation per line, "name key=value ...", with the records
+// of a push after a bar: "push view=cur type=1 | T3 st=0 acc=A1 kind=0 t=2".
+// Lines starting with '#' are comments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum OpKind : uint8_t {
+	OP_GET,          // a = view (0 current, 1 history)
+	OP_RELEASE,      // a = view
+	OP_PUSH,         // a = view, b = update type, recs
+	OP_REMOVE,       // a = task (WM_REMOVE_TASKREC to the current view)
+	OP_SETUSERID,    // a = view, b = user
+	OP_HOST,         // a = what (see HostWhat), b = value
+	OP_RELOAD,       // a = view, b = flag
+	OP_SELECT,       // a = view, b = combo item
+	OP_QUERY,        // a = stock text (current view): type it and press 查詢
+	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入), c = 1: push recs between press and release
+	OP_CHECK,        // a = row: click its check box
+	OP_HEADER,       // click the check column's header
+	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel
+	OP_COMMAND,      // a = 0 啟動選取, 1 停止選取, 2 刪除選取, 3 刪除已完成; c = 1: push recs while a box is up
+	OP_RANGE,        // a = range kind (history): set the pickers and press 查詢
+	OP_HISCLICK,     // a = row: 代入 of a history row
+	OP_SCROLL,       // a = view, b = 0 down, 1 up, 2 end, 3 home
+	OP_RESIZE,       // a = size kind
+	OP_CLOCK,        // a = how far (see ClockStep)
+	OP_FAULT,        // a = file step that fails in the next operation's first save
+	OP_MODULE,       // unload and load the module again (views released first)
+	OP_CHECKDATA,    // a = user
+	OP_LOADRECS,     // ITradeView::LoadTaskRecs of the current view
+	OP_REFRESH,      // a = view
+	OP_COUNT
+};
+
+enum HostWhat : uint8_t {
+	HOST_ACCOUNTS,   // b = account list variant
+	HOST_READY,      // b = 0/1
+	HOST_TRADESVC,   // b = 0/1 (asked when a view gets its services)
+	HOST_USERSVC,    // b = 0/1
+	HOST_USER,       // b = user the host's user service reports
+	HOST_RIGHT,      // b = CheckAccountRight answer (0, 1, 2)
+	HOST_WHAT_COUNT
+};
+
+struct RecPick
+{
+	uint8_t nTask;     // T0 .. T11
+	uint8_t nStatus;   // index into kStatuses
+	uint8_t nAcc;      // index into kRecAccounts
+	uint8_t nKind;     // index into kAccTypes
+	uint8_t nTime;     // set time step
+	uint8_t nProd;     // index into kProdPairs
+};
+
+struct Op
+{
+	OpKind kind = OP_GET;
+	uint8_t a = 0, b = 0, c = 0;
+	std::vector<RecPick> recs;
+};
+
+// The value tables the decoder picks from (the runner builds records from them).
+extern const int kStatuses[];
+extern const int kStatusCount;
+extern const char* const kRecAccounts[];
+extern const int kRecAccountCount;
+extern const int kAccTypes[];
+extern const int kAccTypeCount;
+extern const char* const kProdPairs[][2];
+extern const int kProdPairCount;
+extern const char* const kUsers[];
+extern const int kUserCount;
+extern const char* const kStockTexts[];
+extern const int kStockTextCount;
+const int kTaskCount = 12;
+const int kAccountVariants = 6;
+const int kRangeKinds = 6;
+const int kClockSteps = 4;
+const int kFaultKinds = 3;
+const int kResizeKinds = 3;
+
+// Bytes to operations; stops at the end of the bytes or after nMaxOps.
+std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps = 100000);
+// nOps operations' worth of bytes from a seeded generator.
+std::vector<uint8_t> SeededBytes(uint64_t nSeed, size_t nOps);
+
+std::string OpText(const Op& op);
+// Parses a script; on an unreadable line returns false with the line's number and text in strError.
+bool ParseScript(const std::string& strText, std::vector<Op>& aryOps, std::string& strError);
+std::string ScriptText(const std::vector<Op>& aryOps);
+
+}  // namespace sim
