@@ -183,6 +183,8 @@ void CXTPReportControl::OnHeaderClickSort(CXTPReportColumn* pColumn) {
         return;
     SetSortColumn(pColumn, m_pSortColumn == pColumn ? !m_bSortIncreasing : TRUE);
     Populate();
+    // The new order is shown from its start.
+    SetTopRow(0);
 }
 
 void CXTPReportControl::SortRows() {
