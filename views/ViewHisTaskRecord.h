@@ -22,6 +22,7 @@ public:
 	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
+	CString   m_strListUserID;     // the user whose day files the last read covered
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
