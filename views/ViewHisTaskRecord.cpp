@@ -678,17 +678,20 @@ static void AppendHisRecordLine(CTaskFileText& text, const CTaskRecord* p)
 }
 
 // Today's file is replaced as a whole by every save, but the task list holds
-// today's records only when the last read of the day files covered today.
-// When it did not (the trader's range leaves out today), the records already
+// today's records only when the last read of the day files covered today,
+// and of this user. When it did not (the trader's range leaves out today, or
+// the host's user has changed since the read), the records already
 // stored in today's file are read back and kept, except those that a record
 // of today in the task list replaces (same task ID). The kept records are
 // new objects in the file's order; the caller deletes them.
 void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept)
 {
-	if (pAryKept == NULL || !m_bSaveEnabled || m_strListToday == strToday)
+	if (pAryKept == NULL || !m_bSaveEnabled)
 		return;
 
 	CString strUserID = GetUserID();
+	if (m_strListToday == strToday && m_strListUserID == strUserID)
+		return;
 	if (!IsPlainUserID(strUserID))
 		return;
 	CString strPath;
@@ -811,6 +814,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
+	m_strListUserID = strUserID;
 	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);

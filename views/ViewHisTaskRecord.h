@@ -26,6 +26,7 @@ public:
 	CDayFileMemo m_dayFileMemo;    // the day files as last read or written, while unchanged
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
+	CString   m_strListUserID;     // the user whose day files the last read covered
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
