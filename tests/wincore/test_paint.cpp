@@ -26,6 +26,18 @@ protected:
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
 
+// Fills the client area through a DC of its own (GetDC), as a WM_PAINT
+// handler does before the default paint.
+void FillClientThroughDC(HWND h, COLORREF c) {
+    HDC dc = GetDC(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH br = CreateSolidBrush(c);
+    FillRect(dc, &rc, br);
+    DeleteObject(br);
+    ReleaseDC(h, dc);
+}
+
 }  // namespace
 
 TEST_F(Paint, ParentsPaintBeforeChildrenAndChildrenStayOnTop) {
@@ -239,13 +251,7 @@ TEST_F(Paint, ShowingAWindowErasesItBeforeItsPaint) {
     HWND top = Create(WS_POPUP, 0, 0, 100, 80);
     SetNextHandler([](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
         if (m != WM_PAINT) return false;
-        HDC dc = GetDC(h);
-        RECT rc;
-        GetClientRect(h, &rc);
-        HBRUSH br = CreateSolidBrush(kGreen);
-        FillRect(dc, &rc, br);
-        DeleteObject(br);
-        ReleaseDC(h, dc);
+        FillClientThroughDC(h, kGreen);
         return false;  // the default processing validates
     });
     HWND kid = Create(WS_CHILD, 10, 10, 40, 30, top, 1);
@@ -266,13 +272,7 @@ TEST_F(Paint, WhatAParentPaintsOverItsChildrenTheyPaintAgain) {
         if (m == WM_ERASEBKGND) order.push_back(nullptr);  // the parent's erase
         if (m != WM_PAINT) return false;
         order.push_back(h);
-        HDC dc = GetDC(h);
-        RECT rc;
-        GetClientRect(h, &rc);
-        HBRUSH br = CreateSolidBrush(kGreen);
-        FillRect(dc, &rc, br);
-        DeleteObject(br);
-        ReleaseDC(h, dc);
+        FillClientThroughDC(h, kGreen);
         return false;  // the default paint follows
     });
     HWND top = Create(WS_POPUP, 0, 0, 120, 100);
