@@ -92,6 +92,13 @@ BOOL IsUnreadableTaskFile(const CString& strPath)
 	return nodes.m_bUnreadable;
 }
 
+void RememberReadableTaskFile(const CString& strPath)
+{
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize <= TASKFILE_MAX_SIZE)
+		RememberOutcome(strPath, stamp, TRUE);
+}
+
 // ---------------------------------------------------------------------------
 // CTaskFileNodes
 
