@@ -384,6 +384,40 @@ static BOOL GoesAheadOnRead(const CTaskRecord* a, const CTaskRecord* b)
 	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime > b->nSetTime);
 }
 
+// The texts of the records of one file: most fields repeat from record to
+// record (status, account, type, conditions, products), and a text equal to
+// one seen recently in the same field shares that one's buffer, so that the
+// records hold each such text once.
+class CSharedTexts
+{
+public:
+	void Share(CTaskRecord& record)
+	{
+		CString* const aFields[] = { &record.strRuleID, &record.strStatus, &record.strAccount, &record.strAccTradeID,
+		                             &record.strTouchProdID, &record.strTYPE, &record.strTouchCond, &record.strTouchAct,
+		                             &record.strOrderProdID, &record.strOrderCond, &record.strPursuePrice,
+		                             &record.strSeperate, &record.strRawSettingData, &record.strRawRuleData };
+		for (size_t f = 0; f < kFields; f++)
+		{
+			CString& str = *aFields[f];
+			int nLen = str.GetLength();
+			if (nLen == 0)
+				continue;
+			const unsigned char* p = (const unsigned char*)(LPCTSTR)str;
+			CString& strSeen = m_aSeen[f][(nLen * 31u + p[0] * 7u + p[nLen - 1]) % kSlots];
+			if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
+				str = strSeen;
+			else
+				strSeen = str;
+		}
+	}
+
+private:
+	static const size_t kFields = 14;
+	static const size_t kSlots = 64;
+	CString m_aSeen[kFields][kSlots];
+};
+
 // Puts the records of one file, in the order they were read, into the list,
 // each where GoesAheadOnRead places it: before the first record it goes ahead
 // of. Putting them in one by one that way keeps the list ordered, and each
@@ -915,6 +949,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
 	aryRead.reserve((size_t)nodes.GetCount());
+	CSharedTexts texts;
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
 		IXMLDOMNode* pNode = nodes.GetItem(i);
@@ -967,6 +1002,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			if (nLines > nFileLines)
 				nFileLines = nLines;
 
+			texts.Share(record);
 			pRecord = new CTaskRecord(record);
 			if (bMemo)
 				aryMemo.push_back(record);
