@@ -651,18 +651,19 @@ void CBoundaryBench::Saves()
 			delete p;
 		pView->ReloadAccounts(FALSE);
 		pView->ReloadAccounts(TRUE);
-		m_host.Pump();
 		fs::path file = Folder("BT") / "TaskRecord.xml";
 		std::string strBytes = ReadAll(file);
 		fs::path anchor = Folder("BT") / "anchor.xml";
 		double dModule = 0, dAnchor = 0;
+		// The reloads post a query click, which would empty the view (the
+		// host answers the request with nothing): the loop is not pumped
+		// until the series is over.
 		Alternate(
 		    [&] {
 			    double t = Now();
 			    pView->ReloadAccounts(FALSE);
 			    t = Now() - t;
 			    pView->ReloadAccounts(TRUE);
-			    m_host.Pump();
 			    return t;
 		    },
 		    [&] {
