@@ -1,7 +1,6 @@
 // TaskFileText.cpp - building the text of a task file.
 #include "stdafx.h"
 #include "TaskFileText.h"
-#include "XmlAttrText.h"
 
 #include <cstring>
 #include <ctime>
@@ -62,12 +61,16 @@ struct MINUTE_CACHE
 	struct tm tmMinute = {};
 };
 
-thread_local MINUTE_CACHE t_minute;
+// A record line holds two times (set and record time) that are usually in
+// different minutes: a few entries, chosen by the minute.
+const int kMinuteEntries = 4;
+thread_local MINUTE_CACHE t_aMinutes[kMinuteEntries];
 
 bool LocalTm(__time32_t t, struct tm* ptm)
 {
 	long long nMinute = (long long)t >= 0 ? (long long)t / 60 : -((59 - (long long)t) / 60);
 	int nSecond = (int)((long long)t - nMinute * 60);
+	MINUTE_CACHE& t_minute = t_aMinutes[(unsigned long long)nMinute % kMinuteEntries];
 	if (!t_minute.bValid || t_minute.nMinute != nMinute)
 	{
 		time_t tStart = (time_t)(nMinute * 60);
@@ -143,34 +146,62 @@ void CTaskFileText::AppendInt(int nValue)
 
 void CTaskFileText::AppendAttr(const CString& strValue)
 {
-	// A value that needs no escaping and holds only whole characters is
-	// stored as it is; anything else takes the full conversion.
+	// GetXmlAttrText in one pass: runs of bytes that stay as they are are
+	// copied whole; a lead byte keeps its pair when the pair is one
+	// character and becomes one "?" otherwise (taking its trail byte with
+	// it, or standing alone before the end); the five XML characters become
+	// entities, line feed, carriage return and tab character references, and
+	// every other control character "?".
 	const CWholePairs& pairs = WholePairs();
-	const unsigned char* pStart = (const unsigned char*)(LPCTSTR)strValue;
-	const unsigned char* p = pStart;
+	const unsigned char* p = (const unsigned char*)(LPCTSTR)strValue;
+	const unsigned char* pRun = p;
 	for (;;)
 	{
 		unsigned char c = *p;
-		if (c == 0)
-			break;
-		if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+		if (c >= 0x20 && c < 0x81 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'')
 		{
-			Append(GetXmlAttrText(strValue));
-			return;
-		}
-		if (pairs.IsLead(c))
-		{
-			if (p[1] == 0 || !pairs.IsWhole(c, p[1]))
-			{
-				Append(GetXmlAttrText(strValue));
-				return;
-			}
-			p += 2;
+			p++;
 			continue;
 		}
+		if (c == 0)
+			break;
+		if (pairs.IsLead(c))
+		{
+			if (p[1] != 0 && pairs.IsWhole(c, p[1]))
+			{
+				p += 2;
+				continue;
+			}
+			m_str.append((const char*)pRun, (size_t)(p - pRun));
+			m_str += '?';
+			p += p[1] == 0 ? 1 : 2;
+			pRun = p;
+			continue;
+		}
+		const char* pszWith;
+		switch (c)
+		{
+		case '&':  pszWith = "&amp;"; break;
+		case '<':  pszWith = "&lt;"; break;
+		case '>':  pszWith = "&gt;"; break;
+		case '"':  pszWith = "&quot;"; break;
+		case '\'': pszWith = "&apos;"; break;
+		case '\n': pszWith = "&#10;"; break;
+		case '\r': pszWith = "&#13;"; break;
+		case '\t': pszWith = "&#9;"; break;
+		default:   pszWith = c < 0x20 ? "?" : NULL; break;
+		}
+		if (pszWith == NULL)
+		{
+			p++;  // 0x81 and up that is no lead byte: kept
+			continue;
+		}
+		m_str.append((const char*)pRun, (size_t)(p - pRun));
+		m_str.append(pszWith);
 		p++;
+		pRun = p;
 	}
-	m_str.append((const char*)pStart, (size_t)(p - pStart));
+	m_str.append((const char*)pRun, (size_t)(p - pRun));
 }
 
 void CTaskFileText::AppendLocalTime(__time32_t t, BOOL bWithTime)
@@ -180,7 +211,7 @@ void CTaskFileText::AppendLocalTime(__time32_t t, BOOL bWithTime)
 	if (nLen > 0)
 		m_str.append(sz, (size_t)nLen);
 	else
-		Append(CTime(t).Format(bWithTime ? "%Y%m%d-%H%M%S" : "%Y%m%d"));
+		Append(CString(CTime(t).Format(bWithTime ? "%Y%m%d-%H%M%S" : "%Y%m%d")));
 }
 
 BOOL IsLocalDay(__time32_t t, const CString& strDay)
@@ -192,18 +223,12 @@ BOOL IsLocalDay(__time32_t t, const CString& strDay)
 	return strDay.GetLength() == nLen && memcmp((LPCTSTR)strDay, sz, (size_t)nLen) == 0;
 }
 
-CString BuildTaskDocument(const CString& strSaveTime, const CString& strSaveDate, const CTaskFileText& lines)
+void CTaskFileText::AppendDocumentHead(const CString& strSaveTime, const CString& strSaveDate)
 {
-	// The values are put in as "%s" puts them: up to a terminator.
-	CTaskFileText doc;
-	doc.Reserve(lines.GetLength() + 128);
-	doc.Append("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='");
-	doc.Append((LPCTSTR)strSaveTime);
-	doc.Append("'>\n<Data SaveDate='");
-	doc.Append((LPCTSTR)strSaveDate);
-	doc.Append("'>\n");
-	const std::string& strLines = lines.GetBytes();
-	doc.Append(strLines.c_str());
-	doc.Append("</Data>\n</Result>");
-	return doc.GetText();
+	// The values go in as "%s" puts them: up to a terminator.
+	Append("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='");
+	AppendText(strSaveTime);
+	Append("'>\n<Data SaveDate='");
+	AppendText(strSaveDate);
+	Append("'>\n");
 }

@@ -17,7 +17,9 @@ public:
 	void Reserve(size_t nBytes) { m_str.reserve(nBytes); }
 	size_t GetLength() const { return m_str.size(); }
 
-	void Append(const char* psz) { m_str.append(psz); }
+	template <size_t N>
+	void Append(const char (&sz)[N]) { m_str.append(sz, N - 1); }  // a literal
+	void AppendText(const char* psz) { m_str.append(psz); }
 	void Append(const char* p, size_t n) { m_str.append(p, n); }
 	void Append(const CString& str) { m_str.append((LPCTSTR)str, (size_t)str.GetLength()); }
 	// The number as "%d" writes it.
@@ -28,6 +30,12 @@ public:
 	// with "%Y%m%d" when !bWithTime.
 	void AppendLocalTime(__time32_t t, BOOL bWithTime);
 
+	// The document of a task file around its record lines:
+	// "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>"
+	// in two parts: the head before the lines, the tail after them.
+	void AppendDocumentHead(const CString& strSaveTime, const CString& strSaveDate);
+	void AppendDocumentTail() { Append("</Data>\n</Result>"); }
+
 	CString GetText() const { return CString(m_str.data(), (int)m_str.size()); }
 	const std::string& GetBytes() const { return m_str; }
 
@@ -35,9 +43,7 @@ private:
 	std::string m_str;
 };
 
-// The whole document of a task file around its record lines:
-// "<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>"
-CString BuildTaskDocument(const CString& strSaveTime, const CString& strSaveDate, const CTaskFileText& lines);
+
 
 // CTime(t).Format("%Y%m%d") == strDay, without formatting a string.
 BOOL IsLocalDay(__time32_t t, const CString& strDay);

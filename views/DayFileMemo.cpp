@@ -89,7 +89,10 @@ BOOL CDayFileMemo::ReadBack(const CString& strValue, CString* pStrRead)
 	if (bSame)
 	{
 		if (p - pStart == strValue.GetLength())
-			*pStrRead = strValue;  // shares the text
+		{
+			if (pStrRead != &strValue)
+				*pStrRead = strValue;  // shares the text
+		}
 		else
 			*pStrRead = CString((LPCTSTR)pStart, (int)(p - pStart));
 		return TRUE;
@@ -223,25 +226,20 @@ BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTas
 		const CTaskRecord* p = (const CTaskRecord*)aryWritten.GetAt(i);
 		if (p == NULL)
 			return FALSE;
-		CTaskRecord r;
+		// The written record, with each text as it reads back (most are the
+		// same and share their text) and no filter products (never stored).
+		CTaskRecord r(*p);
+		r.m_strProd1.Empty();
+		r.m_strProd2.Empty();
 		CString* const aTexts[] = { &r.strRuleID, &r.strTaskID, &r.strStatus, &r.strAccount, &r.strAccTradeID,
 		                            &r.strTouchProdID, &r.strTYPE, &r.strTouchCond, &r.strTouchAct, &r.strOrderProdID,
 		                            &r.strOrderCond, &r.strPursuePrice, &r.strSeperate, &r.strRawSettingData,
 		                            &r.strRawRuleData };
-		const CString* const aWritten[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount,
-		                                    &p->strAccTradeID, &p->strTouchProdID, &p->strTYPE, &p->strTouchCond,
-		                                    &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond, &p->strPursuePrice,
-		                                    &p->strSeperate, &p->strRawSettingData, &p->strRawRuleData };
 		for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]); k++)
 		{
-			if (!ReadBack(*aWritten[k], aTexts[k]))
+			if (!ReadBack(*aTexts[k], aTexts[k]))
 				return FALSE;
 		}
-		r.nStatus = p->nStatus;
-		r.nAccType = p->nAccType;
-		r.nSetTime = p->nSetTime;
-		r.nSendCount = p->nSendCount;
-		r.nHisSaveTime = p->nHisSaveTime;
 		*pnLines = std::max(*pnLines,
 		                    std::max(CountLines(r.strAccount), std::max(CountLines(r.strTouchCond), CountLines(r.strOrderCond))));
 		pAryRecords->push_back(std::move(r));

@@ -756,10 +756,13 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		aryWrite.InsertAt(nPos, pKept);
 	}
 
-	CTaskFileText lines;
-	lines.Reserve((size_t)aryWrite.GetSize() * 640);
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
+	CTaskFileText doc;
+	doc.Reserve((size_t)aryWrite.GetSize() * 640 + 160);
+	doc.AppendDocumentHead(strSaveTime, strToday);
 	for (int i = 0; i < aryWrite.GetSize(); i++)
-		AppendHisRecordLine(lines, (CTaskRecord*)aryWrite.GetAt(i));
+		AppendHisRecordLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
+	doc.AppendDocumentTail();
 	// What a read of the new file will give, while the kept records exist.
 	std::vector<CTaskRecord> aryReadBack;
 	int nReadBackLines = 0;
@@ -767,8 +770,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
-	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CString strDocument = BuildTaskDocument(strSaveTime, strToday, lines);
+	CString strDocument = doc.GetText();
 
 	CString strFileName;
 	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)strToday);

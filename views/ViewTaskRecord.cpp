@@ -595,8 +595,13 @@ BOOL CViewTaskRecord::LoadTaskFile()
 
 BOOL CViewTaskRecord::SaveTaskFile()
 {
+	// One reading of the clock: the save date is the date of the save time.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strSaveDate = tNow.Format("%Y%m%d");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
 	CTaskFileText lines;
-	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128);
+	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128 + 160);
+	lines.AppendDocumentHead(strSaveTime, strSaveDate);
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
@@ -620,11 +625,8 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		lines.Append("' />\n");
 	}
 
-	// One reading of the clock: the save date is the date of the save time.
-	CTime tNow = CTime::GetCurrentTime();
-	CString strSaveDate = tNow.Format("%Y%m%d");
-	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CString strDocument = BuildTaskDocument(strSaveTime, strSaveDate, lines);
+	lines.AppendDocumentTail();
+	CString strDocument = lines.GetText();
 	return SaveFile(s_szTaskFileName, strDocument);
 }
 

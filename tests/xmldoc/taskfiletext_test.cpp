@@ -85,11 +85,13 @@ TEST(TaskFileText, NumbersAndTheDocumentAsFormatWritesThem)
         EXPECT_EQ(text.GetBytes(), std::string((LPCTSTR)str));
     }
     CTaskFileText lines;
+    lines.AppendDocumentHead("20261222-101500", "20261222");
     lines.Append("<TaskRecord />\n");
+    lines.AppendDocumentTail();
     CString strExpected;
     strExpected.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
                        "20261222-101500", "20261222", "<TaskRecord />\n");
-    EXPECT_EQ(std::string((LPCTSTR)BuildTaskDocument("20261222-101500", "20261222", lines)), std::string((LPCTSTR)strExpected));
+    EXPECT_EQ(lines.GetBytes(), std::string((LPCTSTR)strExpected));
 }
 
 }  // namespace
