@@ -88,10 +88,6 @@ private:
 
 	friend BOOL IsUnreadableTaskFile(const CString& strPath);
 
-// The file at the path, as it is now, is known to read: its reader has just
-// proven it unchanged since a read or a write of its own whose records read.
-void RememberReadableTaskFile(const CString& strPath);
-
 	CTaskFileNodes(const CTaskFileNodes&) = delete;
 	CTaskFileNodes& operator=(const CTaskFileNodes&) = delete;
 };
