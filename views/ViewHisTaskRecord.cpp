@@ -441,12 +441,43 @@ void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CT
 		return;
 	}
 
+	// The records of the list that the first record read does not go ahead
+	// of stay in front as they are: the list is ordered, so they are found
+	// by halves (a list with a null entry is walked through).
+	int nFirst = 0;
+	BOOL bNulls = FALSE;
+	for (int i = 0; i < nCount && !bNulls; i++)
+		bNulls = pAryTaskRec->GetAt(i) == NULL;
+	if (!bNulls)
+	{
+		int nLow = 0;
+		int nHigh = nCount;
+		while (nLow < nHigh)
+		{
+			int nMid = nLow + (nHigh - nLow) / 2;
+			if (fnAhead(aryRead[0], (CTaskRecord*)pAryTaskRec->GetAt(nMid)))
+				nHigh = nMid;
+			else
+				nLow = nMid + 1;
+		}
+		nFirst = nLow;
+	}
+	if (nFirst == nCount)
+	{
+		// Every record read goes behind the whole list (a range read day
+		// after day, newest first).
+		pAryTaskRec->SetSize(nCount + (INT_PTR)aryRead.size());
+		for (size_t i = 0; i < aryRead.size(); i++)
+			pAryTaskRec->SetAt(nCount + (INT_PTR)i, aryRead[i]);
+		return;
+	}
+
 	// A null entry of the list is never passed by a record put in one by one
 	// (it counts as not gone ahead of), so it stays with the record before it.
 	std::vector<CTaskRecord*> aryMerged;
-	aryMerged.reserve((size_t)nCount + aryRead.size());
+	aryMerged.reserve((size_t)(nCount - nFirst) + aryRead.size());
 	size_t r = 0;
-	for (int i = 0; i < nCount; i++)
+	for (int i = nFirst; i < nCount; i++)
 	{
 		CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(i);
 		if (pRec != NULL)
@@ -459,9 +490,9 @@ void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CT
 	while (r < aryRead.size())
 		aryMerged.push_back(aryRead[r++]);
 
-	pAryTaskRec->SetSize((INT_PTR)aryMerged.size());
+	pAryTaskRec->SetSize(nFirst + (INT_PTR)aryMerged.size());
 	for (size_t i = 0; i < aryMerged.size(); i++)
-		pAryTaskRec->SetAt((INT_PTR)i, aryMerged[i]);
+		pAryTaskRec->SetAt(nFirst + (INT_PTR)i, aryMerged[i]);
 }
 
 BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
@@ -949,6 +980,8 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
 	aryRead.reserve((size_t)nodes.GetCount());
+	if (bMemo)
+		aryMemo.reserve((size_t)nodes.GetCount());
 	CSharedTexts texts;
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
