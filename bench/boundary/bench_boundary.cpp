@@ -30,8 +30,9 @@
 //   --tasks  the number of tasks of the saved TaskRecord.xml (100,000)
 //   --smoke  small sizes and one run: the test command runs it to see every
 //            path work; its times mean nothing
-//   --mem    only loads the 100,000-record day and reports the heap the
-//            module holds per record (run it under heaptrack for the peak)
+//   --mem    only loads the 100,000-record day, reports the heap the module
+//            holds per record and ends the process right there (run it under
+//            heaptrack: its peak is then the peak of the load)
 #include "TestHost.h"
 #include "BoundaryRecords.h"
 
@@ -835,12 +836,21 @@ void CBoundaryBench::RunMemory()
 	double t = TimeQuery(pView, "BN", kToday, kToday);
 	struct mallinfo2 after = mallinfo2();
 	int nRows = RowCount(pView);
-	double dHeld = (double)after.uordblks - (double)before.uordblks;
+	// In use: the arenas' blocks and the blocks mapped on their own (the
+	// large arrays).
+	double dBefore = (double)before.uordblks + (double)before.hblkhd;
+	double dAfter = (double)after.uordblks + (double)after.hblkhd;
+	double dHeld = dAfter - dBefore;
 	fprintf(stderr, "memory: %d records loaded in %.3f s; heap held %.1f MB, %.0f B per record\n", nRows, t,
 	        dHeld / 1e6, nRows > 0 ? dHeld / nRows : 0.0);
-	printf("heap held per record: %.0f B (%d records)\n", nRows > 0 ? dHeld / nRows : 0.0, nRows);
-	pView->Release();
-	m_host.Pump();
+	printf("heap held per record: %.0f B (%d records); heap in use before the load %.1f MB, after %.1f MB\n",
+	       nRows > 0 ? dHeld / nRows : 0.0, nRows, dBefore / 1e6, dAfter / 1e6);
+	fflush(stdout);
+	// Nothing after the load: the process ends here, so that a heap profiler's
+	// peak is the peak of the load (the view's release would save the file).
+	std::error_code ec;
+	fs::remove_all(m_dir, ec);
+	_exit(0);
 }
 
 void CBoundaryBench::Print() const

@@ -899,6 +899,11 @@ bool readFile(const std::string& path, std::string& out, size_t& room)
         if (h > 0 && VtXmlDecodesInPlace(head, static_cast<size_t>(h)))
             room = size / 2 + 16;
         out.clear();
+        // Room for the read that finds the end (the loop below asks for 64 KB
+        // more once the file's size is read) and for the terminator the
+        // parser appends: neither may make the string move and, for a
+        // moment, double.
+        out.reserve(room + size + 65536 + 1);
         out.resize(room + size);
         size_t done = room;
         for (;;) {
