@@ -16,6 +16,8 @@ packages=(
   # coverage, and a font without it.
   fonts-droid-fallback fonts-dejavu-core
   libsdl2-dev
+  # The demo host's screenshots are taken on a virtual X display.
+  xvfb xauth
 )
 
 missing=()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test,
 # once in the normal configuration and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and fuzzes the XML reader and the usage
-# simulator for a bounded time. The suite itself replays the simulator's
-# regression corpus and runs its seeded soak (VT_SIM_SECONDS, default 60, in
-# each build).
+# UndefinedBehaviorSanitizer, and fuzzes the XML reader, both task file
+# readers (through the module) and the usage simulator for a bounded time
+# each. The suite itself replays the simulator's regression corpus and runs
+# its seeded soak (VT_SIM_SECONDS, default 60, in each build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +24,9 @@ run_config() {
 
 echo "== normal build =="
 run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== fuzzing the XML reader (bounded) =="
-VT_PLATFORM_LIB="$PWD/build/platform/libvtplatform.so" bash fuzz/run.sh "${VT_FUZZ_SECONDS:-60}"
+echo "== fuzzing the XML reader and the task file readers (bounded) =="
+VT_PLATFORM_LIB="$PWD/build/platform/libvtplatform.so" VT_MODULE_LIB="$PWD/build/VantorTradeView.so" \
+  bash fuzz/run.sh "${VT_FUZZ_SECONDS:-60}"
 echo "== fuzzing the usage simulator (bounded) =="
 VT_BUILD="$PWD/build" bash fuzz/run_sim.sh "${VT_SIM_FUZZ_SECONDS:-60}"
 echo "== sanitizer build =="

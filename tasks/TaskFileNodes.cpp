@@ -3,6 +3,8 @@
 #include "TaskFileNodes.h"
 #include "VantorTradeView.h"
 
+#include <mutex>
+
 // ---------------------------------------------------------------------------
 // What a file is before it is read
 
@@ -48,16 +50,29 @@ CString FormatStamp(const TASKFILE_STAMP& stamp)
 
 // The outcome of the last read of each path: "R" (its records could be read)
 // or "U" (they could not), followed by the stamp of the file that was read.
-// Only an outcome whose stamp still matches the file counts.
-CMapStringToString& ReadOutcomes()
-{
-	static CMapStringToString s_mapOutcomes;
-	return s_mapOutcomes;
-}
+// Only an outcome whose stamp still matches the file counts. A host may call
+// CheckData on another thread than the views', so the table has a lock.
+CMapStringToString s_mapOutcomes;
+std::mutex s_mutexOutcomes;
 
 void RememberOutcome(const CString& strPath, const TASKFILE_STAMP& stamp, BOOL bReadable)
 {
-	ReadOutcomes().SetAt(strPath, (bReadable ? "R" : "U") + FormatStamp(stamp));
+	CString strOutcome = (bReadable ? "R" : "U") + FormatStamp(stamp);
+	std::lock_guard<std::mutex> lock(s_mutexOutcomes);
+	s_mapOutcomes.SetAt(strPath, strOutcome);
+}
+
+// The outcome remembered for the path: 'R', 'U', or 0 when none is
+// remembered for the file as it is now.
+char GetOutcome(const CString& strPath, const TASKFILE_STAMP& stamp)
+{
+	CString strOutcome;
+	{
+		std::lock_guard<std::mutex> lock(s_mutexOutcomes);
+		if (!s_mapOutcomes.Lookup(strPath, strOutcome))
+			return 0;
+	}
+	return strOutcome.Mid(1) == FormatStamp(stamp) ? strOutcome[0] : 0;
 }
 
 }  // namespace
@@ -69,12 +84,19 @@ BOOL IsUnreadableTaskFile(const CString& strPath)
 		return FALSE;
 	if (stamp.nSize > TASKFILE_MAX_SIZE)
 		return TRUE;
-	CString strOutcome;
-	if (ReadOutcomes().Lookup(strPath, strOutcome) && strOutcome.Mid(1) == FormatStamp(stamp))
-		return strOutcome.Left(1) == "U";
+	char chOutcome = GetOutcome(strPath, stamp);
+	if (chOutcome != 0)
+		return chOutcome == 'U';
 	CTaskFileNodes nodes;
 	nodes.Open(strPath);
 	return nodes.m_bUnreadable;
+}
+
+void RememberReadableTaskFile(const CString& strPath)
+{
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize <= TASKFILE_MAX_SIZE)
+		RememberOutcome(strPath, stamp, TRUE);
 }
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,10 @@ struct TASKFILE_TRACE_LINES
 // that is not a regular file, and for a file that reads.
 BOOL IsUnreadableTaskFile(const CString& strPath);
 
+// The file at the path, as it is now, is known to read: its reader has just
+// proven it unchanged since a read or a write of its own whose records read.
+void RememberReadableTaskFile(const CString& strPath);
+
 class CTaskFileNodes
 {
 public:

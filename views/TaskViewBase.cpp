@@ -256,11 +256,18 @@ CTaskRecord* CTaskViewBase::FindTaskRec(const CString* pStrTaskID, int* pnListIn
 	if (pStrTaskID == NULL)
 		return NULL;
 
+	// A task ID that no record carries needs no search.
+	m_taskIndex.Check(m_aryTaskRec);
+	if (!m_taskIndex.Contains(*pStrTaskID))
+		return NULL;
+
+	// The first record with the ID. Two multi-byte strings compare equal
+	// exactly when their bytes do, so the length and the bytes are compared.
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (pRecord != NULL && _mbscmp((const unsigned char*)(LPCTSTR)pRecord->strTaskID,
-		                               (const unsigned char*)(LPCTSTR)*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->strTaskID) == strKey)
 		{
 			if (pnRowIndex != NULL)
 				*pnRowIndex = FindRowIndex(pStrTaskID);
@@ -281,10 +288,13 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 		return -1;
 
 	int nCount = pRecords->GetCount();
+	if (pStrTaskID == NULL)
+		return nCount;
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < nCount; i++)
 	{
 		CDatReportRecord* pRecord = DYNAMIC_DOWNCAST(CDatReportRecord, pRecords->GetAt(i));
-		if (pRecord != NULL && pStrTaskID != NULL && pRecord->m_strTaskID.Compare(*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->m_strTaskID) == strKey)
 			return i;
 	}
 	return nCount;
@@ -322,6 +332,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		// The task keeps its place, even if its set time changed.
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
+		m_taskIndex.NoteReplaced(m_aryTaskRec, nListIndex);
 		if (IsValidRow(m_wndReport, nRowIndex))
 			AddRecord(pCopy, FALSE, nRowIndex);
 		delete pOld;
@@ -332,13 +343,32 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		// front of it; rows follow the same relative order.
 		int nCount = (int)m_aryTaskRec.GetSize();
 		int nListPos = nCount;
-		for (int i = 0; i < nCount; i++)
+		m_taskIndex.Check(m_aryTaskRec);
+		if (m_taskIndex.IsOrdered())
 		{
-			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-			if (pRec != NULL && pRec->nSetTime <= pCopy->nSetTime)
+			// The first task that is not newer, searched by halves.
+			int nLow = 0;
+			int nHigh = nCount;
+			while (nLow < nHigh)
 			{
-				nListPos = i;
-				break;
+				int nMid = nLow + (nHigh - nLow) / 2;
+				if (((CTaskRecord*)m_aryTaskRec.GetAt(nMid))->nSetTime <= pCopy->nSetTime)
+					nHigh = nMid;
+				else
+					nLow = nMid + 1;
+			}
+			nListPos = nLow;
+		}
+		else
+		{
+			for (int i = 0; i < nCount; i++)
+			{
+				CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+				if (pRec != NULL && pRec->nSetTime <= pCopy->nSetTime)
+				{
+					nListPos = i;
+					break;
+				}
 			}
 		}
 
@@ -358,6 +388,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		}
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		m_taskIndex.Added(pCopy->strTaskID);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
 
@@ -406,6 +437,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 			CTaskRecord* pRecord = FindTaskRec(&strTaskID, &nListIndex, &nRowIndex);
 			if (pRecord == NULL)
 				continue;
+			m_taskIndex.Removed(pRecord->strTaskID);
 			delete pRecord;
 			m_aryTaskRec.RemoveAt(nListIndex);
 			if (IsValidRow(m_wndReport, nRowIndex))
@@ -422,6 +454,7 @@ void CTaskViewBase::ClearTaskRecs()
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		delete (CTaskRecord*)m_aryTaskRec.GetAt(i);
 	m_aryTaskRec.SetSize(0);
+	m_taskIndex.Clear();
 }
 
 void CTaskViewBase::ClearRows()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "DatReportCtrl.h"
+#include "TaskIdIndex.h"
 #include "TradeViewInterface.h"
 #include "resource.h"
 
@@ -39,6 +40,7 @@ public:
 	COLORREF            m_clrOddRow;      // odd grid rows (host colour 46)
 	BOOL                m_bSaveEnabled;   // files are written only while TRUE
 	CXTButton           m_btnQuery;       // the query button, control 1101
+	CTaskIdIndex        m_taskIndex;      // task IDs of m_aryTaskRec, in step with it
 
 	// The view's own virtual operations, in their fixed order.
 	virtual BOOL ReloadAccounts(BOOL bFlag);

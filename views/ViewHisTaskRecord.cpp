@@ -29,6 +29,7 @@
 #include "VantorTradeView.h"
 #include "TaskFileNodes.h"
 #include "XmlAttrText.h"
+#include "TaskFileText.h"
 
 #include <algorithm>
 
@@ -249,12 +250,13 @@ BOOL CViewHisTaskRecord::AddRecords()
 		m_aryRowTaskRec.RemoveAll();
 		pVirtual = NewVirtualRecord(this);
 
-		// Every accepted record goes to the front: rows keep the list's order.
-		for (int i = (int)m_aryTaskRec.GetSize() - 1; i >= 0; i--)
+		// Every accepted record goes to the end: rows keep the list's order.
+		m_aryRowTaskRec.SetSize(0, m_aryTaskRec.GetSize());
+		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		{
 			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 			if (pRecord != NULL)
-				AddRecord(pRecord, TRUE, -1);
+				AddRecord(pRecord, TRUE, (int)m_aryRowTaskRec.GetSize());
 		}
 
 		if (m_wndReport.GetSafeHwnd() != NULL)
@@ -313,10 +315,13 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 {
 	if (m_aryRowTaskRec.GetSize() == 0)
 		return -1;
+	if (pStrTaskID == NULL)
+		return (int)m_aryRowTaskRec.GetSize();
+	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
 	for (int i = 0; i < m_aryRowTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(i);
-		if (pRecord != NULL && pStrTaskID != NULL && pRecord->strTaskID.Compare(*pStrTaskID) == 0)
+		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->strTaskID) == strKey)
 			return i;
 	}
 	return (int)m_aryRowTaskRec.GetSize();
@@ -377,6 +382,86 @@ static BOOL GoesAheadOnRead(const CTaskRecord* a, const CTaskRecord* b)
 {
 	return a->nHisSaveTime > b->nHisSaveTime ||
 	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime > b->nSetTime);
+}
+
+// The texts of the records of one file: most fields repeat from record to
+// record (status, account, type, conditions, products), and a text equal to
+// one seen recently in the same field shares that one's buffer, so that the
+// records hold each such text once.
+class CSharedTexts
+{
+public:
+	void Share(CTaskRecord& record)
+	{
+		CString* const aFields[] = { &record.strRuleID, &record.strStatus, &record.strAccount, &record.strAccTradeID,
+		                             &record.strTouchProdID, &record.strTYPE, &record.strTouchCond, &record.strTouchAct,
+		                             &record.strOrderProdID, &record.strOrderCond, &record.strPursuePrice,
+		                             &record.strSeperate, &record.strRawSettingData, &record.strRawRuleData };
+		for (size_t f = 0; f < kFields; f++)
+		{
+			CString& str = *aFields[f];
+			int nLen = str.GetLength();
+			if (nLen == 0)
+				continue;
+			const unsigned char* p = (const unsigned char*)(LPCTSTR)str;
+			CString& strSeen = m_aSeen[f][(nLen * 31u + p[0] * 7u + p[nLen - 1]) % kSlots];
+			if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
+				str = strSeen;
+			else
+				strSeen = str;
+		}
+	}
+
+private:
+	static const size_t kFields = 14;
+	static const size_t kSlots = 64;
+	CString m_aSeen[kFields][kSlots];
+};
+
+// Puts the records of one file, in the order they were read, into the list,
+// each where GoesAheadOnRead places it: before the first record it goes ahead
+// of. Putting them in one by one that way keeps the list ordered, and each
+// record lands behind every record it ties with, those of the list and those
+// read before it; that is the stable order of the list followed by the file.
+// So the file's records are stably sorted among themselves and merged with
+// the list, the list's record first on a tie: the same list in n log n.
+void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead)
+{
+	if (aryRead.empty())
+		return;
+	auto fnAhead = [](const CTaskRecord* a, const CTaskRecord* b) { return GoesAheadOnRead(a, b) != FALSE; };
+	std::stable_sort(aryRead.begin(), aryRead.end(), fnAhead);
+
+	int nCount = (int)pAryTaskRec->GetSize();
+	if (nCount == 0)
+	{
+		pAryTaskRec->SetSize((INT_PTR)aryRead.size());
+		for (size_t i = 0; i < aryRead.size(); i++)
+			pAryTaskRec->SetAt((INT_PTR)i, aryRead[i]);
+		return;
+	}
+
+	// A null entry of the list is never passed by a record put in one by one
+	// (it counts as not gone ahead of), so it stays with the record before it.
+	std::vector<CTaskRecord*> aryMerged;
+	aryMerged.reserve((size_t)nCount + aryRead.size());
+	size_t r = 0;
+	for (int i = 0; i < nCount; i++)
+	{
+		CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(i);
+		if (pRec != NULL)
+		{
+			while (r < aryRead.size() && fnAhead(aryRead[r], pRec))
+				aryMerged.push_back(aryRead[r++]);
+		}
+		aryMerged.push_back(pRec);
+	}
+	while (r < aryRead.size())
+		aryMerged.push_back(aryRead[r++]);
+
+	pAryTaskRec->SetSize((INT_PTR)aryMerged.size());
+	for (size_t i = 0; i < aryMerged.size(); i++)
+		pAryTaskRec->SetAt((INT_PTR)i, aryMerged[i]);
 }
 
 BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
@@ -451,6 +536,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		UNREFERENCED_PARAMETER(bRowFound);
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		m_taskIndex.Added(pCopy->strTaskID);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
 
@@ -569,43 +655,77 @@ int CViewHisTaskRecord::CountLines(CString strText)
 // ---------------------------------------------------------------------------
 // Day files
 
-static const char s_szHisRecordLine[] =
-	"<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s' "
-	"nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s' "
-	"strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d' "
-	"strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n";
-
-// Formats one record line of a day file.
-static CString FormatHisRecordLine(const CTaskRecord* p)
+// Puts one record line of a day file into the text:
+// "<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s'
+//  nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s'
+//  strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d'
+//  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
+// with every text value as GetXmlAttrText gives it and both times as local
+// "%Y%m%d-%H%M%S".
+static void AppendHisRecordLine(CTaskFileText& text, const CTaskRecord* p)
 {
-	CString strLine;
-	strLine.Format(s_szHisRecordLine,
-	               (LPCTSTR)GetXmlAttrText(p->strRuleID), (LPCTSTR)GetXmlAttrText(p->strTaskID), p->nStatus,
-	               (LPCTSTR)GetXmlAttrText(p->strStatus), (LPCTSTR)GetXmlAttrText(p->strAccount),
-	               (LPCTSTR)GetXmlAttrText(p->strAccTradeID), p->nAccType, (int)p->nSetTime,
-	               (LPCTSTR)GetXmlAttrText(p->strTouchProdID), (LPCTSTR)GetXmlAttrText(p->strTYPE),
-	               (LPCTSTR)GetXmlAttrText(p->strTouchCond), (LPCTSTR)GetXmlAttrText(p->strTouchAct),
-	               (LPCTSTR)GetXmlAttrText(p->strOrderProdID), (LPCTSTR)GetXmlAttrText(p->strOrderCond),
-	               (LPCTSTR)GetXmlAttrText(p->strPursuePrice), (LPCTSTR)GetXmlAttrText(p->strSeperate),
-	               p->nSendCount, (LPCTSTR)GetXmlAttrText(p->strRawSettingData),
-	               (LPCTSTR)GetXmlAttrText(p->strRawRuleData),
-	               (LPCTSTR)CTime(p->nSetTime).Format("%Y%m%d-%H%M%S"), (int)p->nHisSaveTime,
-	               (LPCTSTR)CTime(p->nHisSaveTime).Format("%Y%m%d-%H%M%S"));
-	return strLine;
+	text.Append("<TaskRecord strRuleID='");
+	text.AppendAttr(p->strRuleID);
+	text.Append("' strTaskID='");
+	text.AppendAttr(p->strTaskID);
+	text.Append("' nStatus='");
+	text.AppendInt(p->nStatus);
+	text.Append("' strStatus='");
+	text.AppendAttr(p->strStatus);
+	text.Append("' strAccount='");
+	text.AppendAttr(p->strAccount);
+	text.Append("' strAccTradeID='");
+	text.AppendAttr(p->strAccTradeID);
+	text.Append("' nAccType='");
+	text.AppendInt(p->nAccType);
+	text.Append("' nSetTime='");
+	text.AppendInt((int)p->nSetTime);
+	text.Append("' strTouchProdID='");
+	text.AppendAttr(p->strTouchProdID);
+	text.Append("' strTYPE='");
+	text.AppendAttr(p->strTYPE);
+	text.Append("' strTouchCond='");
+	text.AppendAttr(p->strTouchCond);
+	text.Append("' strTouchAct='");
+	text.AppendAttr(p->strTouchAct);
+	text.Append("' strOrderProdID='");
+	text.AppendAttr(p->strOrderProdID);
+	text.Append("' strOrderCond='");
+	text.AppendAttr(p->strOrderCond);
+	text.Append("' strPursuePrice='");
+	text.AppendAttr(p->strPursuePrice);
+	text.Append("' strSeperate='");
+	text.AppendAttr(p->strSeperate);
+	text.Append("' nSendCount='");
+	text.AppendInt(p->nSendCount);
+	text.Append("' strRawSettingData='");
+	text.AppendAttr(p->strRawSettingData);
+	text.Append("' strRawRuleData='");
+	text.AppendAttr(p->strRawRuleData);
+	text.Append("' SetTimeFormat='");
+	text.AppendLocalTime(p->nSetTime, TRUE);
+	text.Append("' nHisSaveTime='");
+	text.AppendInt((int)p->nHisSaveTime);
+	text.Append("' HisSaveFormat='");
+	text.AppendLocalTime(p->nHisSaveTime, TRUE);
+	text.Append("' />\n");
 }
 
 // Today's file is replaced as a whole by every save, but the task list holds
-// today's records only when the last read of the day files covered today.
-// When it did not (the trader's range leaves out today), the records already
+// today's records only when the last read of the day files covered today,
+// and of this user. When it did not (the trader's range leaves out today, or
+// the host's user has changed since the read), the records already
 // stored in today's file are read back and kept, except those that a record
 // of today in the task list replaces (same task ID). The kept records are
 // new objects in the file's order; the caller deletes them.
 void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept)
 {
-	if (pAryKept == NULL || !m_bSaveEnabled || m_strListToday == strToday)
+	if (pAryKept == NULL || !m_bSaveEnabled)
 		return;
 
 	CString strUserID = GetUserID();
+	if (m_strListToday == strToday && m_strListUserID == strUserID)
+		return;
 	if (!IsPlainUserID(strUserID))
 		return;
 	CString strPath;
@@ -648,7 +768,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (p != NULL && CTime(p->nHisSaveTime).Format("%Y%m%d") == strToday)
+		if (p != NULL && IsLocalDay(p->nHisSaveTime, strToday))
 			aryWrite.Add(p);
 	}
 	CPtrArray aryKept;
@@ -670,20 +790,35 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		aryWrite.InsertAt(nPos, pKept);
 	}
 
-	CString strLines;
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
+	CTaskFileText doc;
+	doc.Reserve((size_t)aryWrite.GetSize() * 640 + 160);
+	doc.AppendDocumentHead(strSaveTime, strToday);
 	for (int i = 0; i < aryWrite.GetSize(); i++)
-		strLines += FormatHisRecordLine((CTaskRecord*)aryWrite.GetAt(i));
+		AppendHisRecordLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
+	doc.AppendDocumentTail();
+	// What a read of the new file will give, while the kept records exist.
+	std::vector<CTaskRecord> aryReadBack;
+	int nReadBackLines = 0;
+	BOOL bReadBack = m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
-	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CString strDocument;
-	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
-	                   (LPCTSTR)strSaveTime, (LPCTSTR)strToday, (LPCTSTR)strLines);
+	CString strDocument = doc.GetText();
 
 	CString strFileName;
 	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)strToday);
-	return SaveFile(strFileName, strDocument);
+	BOOL bSaved = SaveFile(strFileName, strDocument);
+
+	// What a read of the new file gives: the records just written. SaveFile
+	// has just asked for the user ID it saved under.
+	CString strPath;
+	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&m_strUserID), (LPCTSTR)strFileName);
+	if (bSaved && bReadBack)
+		m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines);
+	else
+		m_dayFileMemo.Forget(strPath);
+	return bSaved;
 }
 
 BOOL CViewHisTaskRecord::LoadTaskFile()
@@ -715,15 +850,28 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	m_strRowHeightText.Empty();
 
 	CString strUserID = GetUserID();
+	m_strListUserID = strUserID;
 	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
 	{
 		CString strFolder = GetUserFolder(&strUserID);
+		std::vector<CString> aryPaths;
 		for (int i = 0; i < aryDate.GetSize(); i++)
 		{
 			CString strPath;
 			strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)aryDate.GetAt(i));
 			LoadFileData(strPath);
+			aryPaths.push_back(strPath);
 		}
+		// The memo keeps the files of the range and today's (which a save
+		// may read back).
+		CString strTodayPath;
+		strTodayPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)strToday);
+		aryPaths.push_back(strTodayPath);
+		m_dayFileMemo.KeepOnly(aryPaths);
+	}
+	else
+	{
+		m_dayFileMemo.Clear();
 	}
 
 	AddRecords();
@@ -763,10 +911,45 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
+	// The file's records are collected first and then merged into the list
+	// (see MergeReadRecords). A file that has not changed since the view
+	// last read or wrote it gives the records it gave then.
+	std::vector<CTaskRecord*> aryRead;
+	int nMemoLines = 0;
+	if (const std::vector<CTaskRecord>* pMemo = m_dayFileMemo.Lookup(strPath, &nMemoLines))
+	{
+		try
+		{
+			aryRead.reserve(pMemo->size());
+			for (const CTaskRecord& record : *pMemo)
+				aryRead.push_back(new CTaskRecord(record));
+		}
+		catch (...)
+		{
+			for (CTaskRecord* p : aryRead)
+				delete p;
+			aryRead.clear();
+			m_dayFileMemo.Forget(strPath);
+			return ReadFileData(strPath, pAryTaskRec, pnRowLines);
+		}
+		if (nMemoLines > *pnRowLines)
+			*pnRowLines = nMemoLines;
+		MergeReadRecords(pAryTaskRec, aryRead);
+		// A save over it need not read it to know that it reads.
+		RememberReadableTaskFile(strPath);
+		return TRUE;
+	}
+
+	VT_FILE_IDENTITY idBefore;
+	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+	std::vector<CTaskRecord> aryMemo;
+	int nFileLines = 0;
+
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines))
 		return FALSE;
-
+	aryRead.reserve((size_t)nodes.GetCount());
+	CSharedTexts texts;
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
 		IXMLDOMNode* pNode = nodes.GetItem(i);
@@ -784,8 +967,15 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			GetAttrStringDef(pNode, "strAccount", &record.strAccount, "");
 			GetAttrStringDef(pNode, "strAccTradeID", &record.strAccTradeID, "");
 			GetAttrIntDef(pNode, "nAccType", &record.nAccType, 99);
+			// A time that the file does not hold is the time of the read: such
+			// a file is read again every time.
 			int nValue = 0;
-			GetAttrIntDef(pNode, "nSetTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			int nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!GetAttrInt(pNode, "nSetTime", &nValue))
+			{
+				nValue = nNow;
+				bMemo = FALSE;
+			}
 			record.nSetTime = nValue;
 			GetAttrStringDef(pNode, "strTouchProdID", &record.strTouchProdID, "");
 			GetAttrStringDef(pNode, "strTYPE", &record.strTYPE, "");
@@ -798,14 +988,24 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			GetAttrIntDef(pNode, "nSendCount", &record.nSendCount, 0);
 			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
 			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-			GetAttrIntDef(pNode, "nHisSaveTime", &nValue, (int)CTime::GetCurrentTime().GetTime());
+			nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!GetAttrInt(pNode, "nHisSaveTime", &nValue))
+			{
+				nValue = nNow;
+				bMemo = FALSE;
+			}
 			record.nHisSaveTime = nValue;
 
 			int nLines = std::max(CountLines(record.strAccount), std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
 			if (nLines > *pnRowLines)
 				*pnRowLines = nLines;
+			if (nLines > nFileLines)
+				nFileLines = nLines;
 
+			texts.Share(record);
 			pRecord = new CTaskRecord(record);
+			if (bMemo)
+				aryMemo.push_back(record);
 		}
 		catch (_com_error&)
 		{
@@ -819,22 +1019,16 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 			delete pRecord;
 			pNode->Release();
 			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			bMemo = FALSE;
 			continue;
 		}
 		pNode->Release();
-
-		int nCount = (int)pAryTaskRec->GetSize();
-		int nPos = nCount;
-		for (int j = 0; j < nCount; j++)
-		{
-			CTaskRecord* pRec = (CTaskRecord*)pAryTaskRec->GetAt(j);
-			if (pRec != NULL && GoesAheadOnRead(pRecord, pRec))
-			{
-				nPos = j;
-				break;
-			}
-		}
-		pAryTaskRec->InsertAt(nPos, pRecord);
+		aryRead.push_back(pRecord);
 	}
+	MergeReadRecords(pAryTaskRec, aryRead);
+	if (bMemo)
+		m_dayFileMemo.RememberRead(strPath, idBefore, std::move(aryMemo), nFileLines);
+	else
+		m_dayFileMemo.Forget(strPath);
 	return TRUE;
 }

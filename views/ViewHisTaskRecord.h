@@ -7,6 +7,9 @@
 #pragma once
 
 #include "TaskViewBase.h"
+#include "DayFileMemo.h"
+
+#include <vector>
 
 class CViewHisTaskRecord : public CTaskViewBase
 {
@@ -20,8 +23,10 @@ public:
 	CPtrArray m_aryRowTaskRec;     // CTaskRecord*, not owned: the records shown, in row order
 	int       m_nRowLines;         // text lines every row is laid out for (at least 3)
 	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
+	CDayFileMemo m_dayFileMemo;    // the day files as last read or written, while unchanged
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
+	CString   m_strListUserID;     // the user whose day files the last read covered
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
@@ -52,6 +57,7 @@ public:
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
 	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines);
+	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);
 

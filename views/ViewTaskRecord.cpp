@@ -18,6 +18,7 @@
 #include "VantorTradeView.h"
 #include "TaskFileNodes.h"
 #include "XmlAttrText.h"
+#include "TaskFileText.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -594,7 +595,13 @@ BOOL CViewTaskRecord::LoadTaskFile()
 
 BOOL CViewTaskRecord::SaveTaskFile()
 {
-	CString strLines;
+	// One reading of the clock: the save date is the date of the save time.
+	CTime tNow = CTime::GetCurrentTime();
+	CString strSaveDate = tNow.Format("%Y%m%d");
+	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
+	CTaskFileText lines;
+	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128 + 160);
+	lines.AppendDocumentHead(strSaveTime, strSaveDate);
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
@@ -608,21 +615,18 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		else
 			strRuleData = pRecord->strRawRuleData;
 
-		CString strLine;
-		strLine.Format("<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n",
-		               (LPCTSTR)GetXmlAttrText(pRecord->strRuleID),
-		               (LPCTSTR)GetXmlAttrText(pRecord->strRawSettingData),
-		               (LPCTSTR)GetXmlAttrText(strRuleData));
-		strLines += strLine;
+		// "<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n"
+		lines.Append("<TaskRecord strRuleID='");
+		lines.AppendAttr(pRecord->strRuleID);
+		lines.Append("' strRawSettingData='");
+		lines.AppendAttr(pRecord->strRawSettingData);
+		lines.Append("' strRawRuleData='");
+		lines.AppendAttr(strRuleData);
+		lines.Append("' />\n");
 	}
 
-	// One reading of the clock: the save date is the date of the save time.
-	CTime tNow = CTime::GetCurrentTime();
-	CString strSaveDate = tNow.Format("%Y%m%d");
-	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CString strDocument;
-	strDocument.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
-	                   (LPCTSTR)strSaveTime, (LPCTSTR)strSaveDate, (LPCTSTR)strLines);
+	lines.AppendDocumentTail();
+	CString strDocument = lines.GetText();
 	return SaveFile(s_szTaskFileName, strDocument);
 }
 

@@ -14,6 +14,9 @@
 //   history query, 100,000 oldest first    the same
 //   history range, 30 days x 3,000         pugixml over the same 30 files
 //   opening the history view (100,000)     the history query of the same file
+// The read paths touch their files first: the module takes a day file that
+// has not changed since it read or wrote it from what it holds, and the
+// query is to time a read.
 //   one push into 10,000 tasks             one push into 100 tasks
 //   10,000 pushes of new tasks             1,000 pushes
 //   10,000 pushes updating held tasks      1,000 pushes
@@ -146,6 +149,15 @@ void WriteSyncRename(const fs::path& target, const std::string& strBytes)
 		::fsync(dfd);
 		::close(dfd);
 	}
+}
+
+// A new modification time: the file is not the one the module read.
+void Touch(const fs::path& path)
+{
+	struct timespec aTimes[2];
+	clock_gettime(CLOCK_REALTIME, &aTimes[0]);
+	aTimes[1] = aTimes[0];
+	utimensat(AT_FDCWD, path.c_str(), aTimes, 0);
 }
 
 // The anchor of the readers: pugixml's bare parse and select of the file.
@@ -393,7 +405,12 @@ void CBoundaryBench::HistoryQueries()
 		fs::path file = Folder(pszUser) / DayName(kToday);
 		size_t nAnchorRows = 0;
 		double dModule = 0, dAnchor = 0;
-		Alternate([&] { return TimeQuery(pView, pszUser, kToday, kToday); },
+		// The file is touched first, so that the module reads it (the module
+		// takes an unchanged file from what it read before).
+		Alternate([&] {
+			          Touch(file);
+			          return TimeQuery(pView, pszUser, kToday, kToday);
+		          },
 		          [&] {
 			          double t0 = Now();
 			          nAnchorRows = PugiQuery(file);
@@ -416,7 +433,11 @@ void CBoundaryBench::HistoryRange()
 		return;
 	int nFrom = DayBefore(kToday, m_sz.nRangeDays - 1);
 	double dModule = 0, dAnchor = 0;
-	Alternate([&] { return TimeQuery(pView, "BR", nFrom, kToday); },
+	Alternate([&] {
+		          for (int d = 0; d < m_sz.nRangeDays; d++)
+			          Touch(Folder("BR") / DayName(DayBefore(kToday, d)));
+		          return TimeQuery(pView, "BR", nFrom, kToday);
+	          },
 	          [&] {
 		          double t0 = Now();
 		          for (int d = 0; d < m_sz.nRangeDays; d++)
@@ -438,10 +459,14 @@ void CBoundaryBench::HistoryOpen()
 	if (pQueryView == nullptr)
 		return;
 	double dQuery = 0;
+	fs::path file = Folder("BN") / DayName(kToday);
 	{
 		std::vector<double> ary;
 		for (int r = 0; r < m_opt.nRuns; r++)
+		{
+			Touch(file);
 			ary.push_back(TimeQuery(pQueryView, "BN", kToday, kToday));
+		}
 		dQuery = Median(ary);
 	}
 	pQueryView->Release();
@@ -451,6 +476,7 @@ void CBoundaryBench::HistoryOpen()
 	std::vector<double> ary;
 	for (int r = 0; r < m_opt.nRuns; r++)
 	{
+		Touch(file);
 		double t0 = Now();
 		ITradeView* pView = OpenHistory();
 		ary.push_back(Now() - t0);
@@ -616,6 +642,7 @@ void CBoundaryBench::Saves()
 		std::vector<CTaskRecord*> aryBook;
 		for (int i = 0; i < m_sz.nTaskFile; i++)
 			aryBook.push_back(vtbench::NewOpenTask("S", i, m_sz.nTaskFile));
+		// Newest first, as the host lists what it has.
 		double t0 = Now();
 		m_host.Push(1, aryBook);
 		m_host.Pump();
@@ -624,18 +651,19 @@ void CBoundaryBench::Saves()
 			delete p;
 		pView->ReloadAccounts(FALSE);
 		pView->ReloadAccounts(TRUE);
-		m_host.Pump();
 		fs::path file = Folder("BT") / "TaskRecord.xml";
 		std::string strBytes = ReadAll(file);
 		fs::path anchor = Folder("BT") / "anchor.xml";
 		double dModule = 0, dAnchor = 0;
+		// The reloads post a query click, which would empty the view (the
+		// host answers the request with nothing): the loop is not pumped
+		// until the series is over.
 		Alternate(
 		    [&] {
 			    double t = Now();
 			    pView->ReloadAccounts(FALSE);
 			    t = Now() - t;
 			    pView->ReloadAccounts(TRUE);
-			    m_host.Pump();
 			    return t;
 		    },
 		    [&] {

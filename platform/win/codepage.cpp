@@ -204,19 +204,32 @@ inline size_t NarrowAsciiPrefix(const char16_t* s, size_t avail, char* out) {
     return k;
 }
 
-// Returns false on invalid input when strict.
+// Decodes the characters that start in s[*pi, stop) of the text s[0, len)
+// (a pair that starts before stop may end at stop); returns false on invalid
+// input when strict. A raw output needs room for stop - *pi more units.
 template <class S>
-bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
+bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop, bool strict, S& out) {
     const Cp950Tables& t = Tables();
-    size_t i = 0;
-    while (i < len) {
+    size_t i = *pi;
+    while (i < stop) {
         if constexpr (S::kRaw) {
-            size_t run = WidenAsciiPrefix(s + i, len - i, out.dst + out.n);
+            size_t run = WidenAsciiPrefix(s + i, stop - i, out.dst + out.n);
             i += run;
             out.n += run;
         }
         // Then a run of non-ASCII characters (or everything, for a checked output).
-        while (i < len) {
+        while (i < stop) {
+            if constexpr (S::kRaw) {
+                // Double-byte characters one after the other, as Chinese text
+                // is: the table answers for the pair; anything else below.
+                while (i < stop && i + 1 < len && IsLead(s[i])) {
+                    char16_t u = t.pair[(s[i] << 8) | s[i + 1]];
+                    if (u == kUnassigned) break;  // no character, or the pair ends at a terminator
+                    out.dst[out.n++] = u;
+                    i += 2;
+                }
+                if (i >= stop) break;
+            }
             unsigned char c = s[i];
             if (c < 0x80) {
                 if constexpr (S::kRaw) break;
@@ -244,7 +257,15 @@ bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
             i += 2;
         }
     }
+    *pi = i;
     return true;
+}
+
+// Returns false on invalid input when strict.
+template <class S>
+bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
+    size_t i = 0;
+    return Decode950Range(s, len, &i, len, strict, out);
 }
 
 template <class S>
@@ -258,6 +279,18 @@ bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL
             out.n += run;
         }
         while (i < len) {
+            if constexpr (S::kRaw) {
+                // Characters of two bytes one after the other.
+                while (i < len) {
+                    uint16_t b = t.encode[s[i]];
+                    if (b < 0x100 || b == kNoBytes || s[i] < 0x80) break;
+                    out.dst[out.n] = char(b >> 8);
+                    out.dst[out.n + 1] = char(b & 0xFF);
+                    out.n += 2;
+                    ++i;
+                }
+                if (i >= len) break;
+            }
             char16_t u = s[i];
             if (u < 0x80) {
                 if constexpr (S::kRaw) break;
@@ -417,11 +450,22 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     size_t len = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
     bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
-    if (cp == Cp::k950 && static_cast<size_t>(cchWideChar) >= len) {
-        // Room for the worst case: one pass without checks.
-        RawSink<char16_t> out{lpWideCharStr};
-        if (!Decode950(s, len, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-        return static_cast<int>(out.n);
+    if (cp == Cp::k950 && cchWideChar > 0) {
+        // Without checks while the room left holds the worst case of the next
+        // stretch (one unit per byte); the rest, if it comes to that, with
+        // checks.
+        size_t cap = static_cast<size_t>(cchWideChar);
+        RawSink<char16_t> raw{lpWideCharStr};
+        size_t i = 0;
+        while (i < len && raw.n < cap) {
+            size_t stop = i + std::min(cap - raw.n, len - i);
+            if (!Decode950Range(s, len, &i, stop, strict, raw)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        }
+        if (i >= len) return static_cast<int>(raw.n);
+        Sink<char16_t> rest{lpWideCharStr + raw.n, cap - raw.n};
+        if (!Decode950Range(s, len, &i, len, strict, rest)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (rest.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return static_cast<int>(raw.n + rest.n);
     }
     Sink<char16_t> out{cchWideChar > 0 ? lpWideCharStr : nullptr, static_cast<size_t>(cchWideChar)};
     bool ok = cp == Cp::k950 ? Decode950(s, len, strict, out) : DecodeUtf8(s, len, strict, out);
@@ -453,11 +497,24 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     bool strict = (dwFlags & WC_ERR_INVALID_CHARS) != 0;
     if (lpUsedDefaultChar) *lpUsedDefaultChar = FALSE;
     const char* def = (lpDefaultChar && lpDefaultChar[0]) ? lpDefaultChar : "?";
-    if (cp == Cp::k950 && static_cast<size_t>(cbMultiByte) / 2 >= len) {
-        RawSink<char> out{lpMultiByteStr};
-        if (!Encode950(lpWideCharStr, len, strict, def, lpUsedDefaultChar, out))
+    if (cp == Cp::k950 && cbMultiByte > 0) {
+        // As for decoding: two bytes per unit at worst. Each unit converts on
+        // its own, so the text is taken in stretches.
+        size_t cap = static_cast<size_t>(cbMultiByte);
+        RawSink<char> raw{lpMultiByteStr};
+        size_t i = 0;
+        while (i < len && (cap - raw.n) / 2 > 0) {
+            size_t n = std::min((cap - raw.n) / 2, len - i);
+            if (!Encode950(lpWideCharStr + i, n, strict, def, lpUsedDefaultChar, raw))
+                return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            i += n;
+        }
+        if (i >= len) return static_cast<int>(raw.n);
+        Sink<char> rest{lpMultiByteStr + raw.n, cap - raw.n};
+        if (!Encode950(lpWideCharStr + i, len - i, strict, def, lpUsedDefaultChar, rest))
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
-        return static_cast<int>(out.n);
+        if (rest.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return static_cast<int>(raw.n + rest.n);
     }
     Sink<char> out{cbMultiByte > 0 ? lpMultiByteStr : nullptr, static_cast<size_t>(cbMultiByte)};
     bool ok;

@@ -321,6 +321,16 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         MeasureFont(h, st);
         FitWindow(h, st);
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // As on Win32, a height asked of a drop-down list combo is the height
+        // with its list open: the field keeps its own height.
+        auto* wpos = (WINDOWPOS*)lp;
+        if (wpos && !(wpos->flags & SWP_NOSIZE) && wpos->cy != WindowHeight(st)) {
+            st->templateHeight = wpos->cy;
+            wpos->cy = WindowHeight(st);
+        }
+        return DefWindowProc(h, msg, wp, lp);
+    }
     case WM_NCDESTROY:
         if (st->list) {
             HWND l = st->list;

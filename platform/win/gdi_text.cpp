@@ -13,6 +13,7 @@
 #include "winnls.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -80,10 +81,23 @@ namespace {
 struct Measure {
     RealFont* font;
     int tabWidth = 0;  // 0: tabs are not expanded
+    // Advances of the ASCII characters met so far (-1: not looked up yet): a
+    // long text asks for the same few glyphs again and again.
+    mutable std::array<int, 128> ascii = MakeUnknown();
+
+    static std::array<int, 128> MakeUnknown() {
+        std::array<int, 128> a;
+        a.fill(-1);
+        return a;
+    }
 
     // Advance of the code point at unit i, given the pen offset from the line start.
     int Advance(uint32_t cp, int penFromStart) const {
         if (cp == '\t' && tabWidth > 0) return tabWidth - (penFromStart % tabWidth);
+        if (cp < 128) {
+            if (ascii[cp] < 0) ascii[cp] = font->GetGlyph(cp).advance;
+            return ascii[cp];
+        }
         return font->GetGlyph(cp).advance;
     }
     int Width(const std::u16string& s, size_t b, size_t e) const {
@@ -338,6 +352,7 @@ int DrawTextImpl(HDC hdc, const Text16& in, LPRECT rc, UINT fmt) {
         underlined.swap(ul);
         lines.push_back({0, s.size(), m.Width(s, 0, s.size())});
     } else {
+        lines.reserve(static_cast<size_t>(std::count(s.begin(), s.end(), u'\n')) + 1);
         size_t b = 0;
         for (size_t i = 0; i <= s.size(); ++i) {
             if (i < s.size() && s[i] != u'\r' && s[i] != u'\n') continue;

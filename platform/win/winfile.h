@@ -203,6 +203,25 @@ VT_API std::string VtUnixPathToWindows(const char* utf8Path);
 // The Linux folder that stands for a drive letter ('Z' gives "/").
 VT_API std::string VtDriveFolder(char chDrive);
 
+// --- File identity (a platform extension) ---
+// What tells one state of a regular file from another: its device and inode,
+// its size, and its modification and status-change times to the nanosecond.
+// A write, a truncation, a change of its attributes, a rename over it or its
+// replacement changes at least one of them. nTick is the file system's clock
+// when the identity was taken, in the units of the two times: a change made
+// within the same tick of that clock as the change the times show would
+// leave them as they are.
+struct VT_FILE_IDENTITY {
+    unsigned long long nDevice;
+    unsigned long long nInode;
+    unsigned long long nSize;
+    long long nModified;  // nanoseconds since 1970
+    long long nChanged;   // nanoseconds since 1970
+    long long nTick;      // the file times' clock when the identity was taken
+};
+// FALSE (and the last error) when the path names no regular file.
+VT_API BOOL VtGetFileIdentity(LPCSTR lpFileName, VT_FILE_IDENTITY* pIdentity);
+
 // --- Modules ---
 // Names the host program's file (a Linux path); null returns to the default,
 // the process's executable (/proc/self/exe).

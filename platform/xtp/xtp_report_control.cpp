@@ -16,8 +16,14 @@
 //   notifications .................... SendMessageToParent, SendNotifyMessage
 //
 // Call flow
-//   Populate rebuilds the rows (linear in the records), keeps focus and
-//   selection with their records, then AdjustScrollBars and a redraw.
+//   Populate brings the rows in step with the records, keeps focus and
+//   selection with their records, then AdjustScrollBars and a redraw. Rows
+//   that the last Populate built one per record are updated by the records'
+//   logged inserts and removals (PopulateByChanges: the work follows what
+//   changed, and a Populate after no change builds nothing); otherwise, and
+//   always while a sort column is set (items may have changed their order),
+//   every row is built again (linear in the records) and sorted. Layout and row heights wait
+//   for the paint, which measures only the rows it shows.
 //   Paint: EnsureLayout lays out the rows from the top row down to the bottom
 //   of the client area (measuring only those rows), then each screen row is
 //   drawn cell by cell: PrepareItemMetrics (the record's GetItemMetrics), the
@@ -165,6 +171,33 @@ void CXTPReportControl::OnRecordRemoved(CXTPReportRecord* pRecord) {
     InvalidateLayout();
 }
 
+void CXTPReportControl::OnRecordInserted(int nIndex, CXTPReportRecord* pRecord) {
+    if (!m_bRowsInStep)
+        return;
+    if (m_arrRowChanges.size() >= 64) {
+        m_bRowsInStep = FALSE;  // a full build is cheaper than the log
+        m_arrRowChanges.clear();
+        return;
+    }
+    m_arrRowChanges.push_back({TRUE, nIndex, pRecord});
+}
+
+void CXTPReportControl::OnRecordTaken(int nIndex) {
+    if (!m_bRowsInStep)
+        return;
+    if (m_arrRowChanges.size() >= 64) {
+        m_bRowsInStep = FALSE;
+        m_arrRowChanges.clear();
+        return;
+    }
+    m_arrRowChanges.push_back({FALSE, nIndex, nullptr});
+}
+
+void CXTPReportControl::OnRecordsReplaced() {
+    m_bRowsInStep = FALSE;
+    m_arrRowChanges.clear();
+}
+
 void CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem* pItem) {
     if (m_pDownItem == pItem)
         m_pDownItem = nullptr;
@@ -185,14 +218,123 @@ void CXTPReportControl::OnColumnsChanged() {
     RedrawControl();
 }
 
-void CXTPReportControl::Populate() {
+// Brings rows that are in step with the records up to date by the logged
+// changes, with the result a full build would give: one row per record in
+// the records' order, focus and selection kept with their records (by index
+// in virtual mode), the press being tracked dropped. FALSE when the rows are
+// not in step, or an inserted record is filtered; the caller then builds
+// them all.
+BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int nOldFocus) {
     BOOL bVirtual = IsVirtualMode();
+    if (!m_bRowsInStep || bVirtual != m_bRowsVirtual || m_pSortColumn != nullptr)
+        return FALSE;  // a sort orders the rows by items that may have changed: they are all built again
+    std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
+    int nRecords = m_pRecords->GetCount();
+
+    for (CXTPReportRow* pRow : m_pScreenRows->m_arrRows)
+        pRow->m_rcRow.SetRectEmpty();
+    m_pScreenRows->Clear();
+    m_nDownRow = -1;
+
+    int nFirstChanged = (int)rows.size();
+    if (bVirtual) {
+        // Every row stands for its index: rows are added or taken at the end.
+        int nOld = (int)rows.size();
+        if (nRecords < nOld) {
+            for (int i = nRecords; i < nOld; i++)
+                if (!m_pRows->InBlock(rows[(size_t)i]))
+                    delete rows[(size_t)i];
+                else
+                    rows[(size_t)i]->m_nIndex = -1;
+            rows.resize((size_t)nRecords);
+        }
+        for (int i = nOld; i < nRecords; i++) {
+            CXTPReportRow* pRow = new CXTPReportRow;
+            pRow->m_pControl = this;
+            pRow->m_nIndex = i;
+            rows.push_back(pRow);
+        }
+        m_nFocusedRow = nOldFocus >= 0 && nOldFocus < nRecords ? nOldFocus : -1;
+    } else {
+        // The log is replayed on the rows by index. A record inserted since
+        // the last Populate may have been taken out and destroyed again, so
+        // the new rows reach their records only once the replay is done
+        // (a new row is marked by the index -2 until then).
+        const int kNewRow = -2;
+        for (const RowChange& change : m_arrRowChanges) {
+            int nIndex = std::clamp(change.nIndex, 0, (int)rows.size());
+            if (change.bInsert) {
+                CXTPReportRow* pRow = new CXTPReportRow;
+                pRow->m_pControl = this;
+                pRow->m_nIndex = kNewRow;
+                pRow->m_pRecord = change.pRecord;
+                rows.insert(rows.begin() + nIndex, pRow);
+            } else if (nIndex < (int)rows.size()) {
+                CXTPReportRow* pRow = rows[(size_t)nIndex];
+                rows.erase(rows.begin() + nIndex);
+                if (pRow->m_nIndex == kNewRow) {
+                    pRow->m_pRecord = nullptr;
+                    delete pRow;
+                    continue;
+                }
+                if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
+                    pRow->m_pRecord->m_pRow = nullptr;
+                pRow->m_pRecord = nullptr;
+                if (m_pRows->InBlock(pRow))
+                    pRow->m_nIndex = -1;
+                else
+                    delete pRow;
+            }
+            nFirstChanged = std::min(nFirstChanged, nIndex);
+        }
+        BOOL bFiltered = FALSE;
+        for (size_t i = (size_t)nFirstChanged; i < rows.size(); i++) {
+            CXTPReportRow* pRow = rows[i];
+            if (pRow->m_nIndex == kNewRow) {
+                CXTPReportRecord* pRecord = pRow->m_pRecord;
+                pRecord->m_pRow = pRow;
+                pRecord->m_bSelectedMark = FALSE;
+                bFiltered = bFiltered || pRecord->IsFiltered();
+            }
+            pRow->m_nIndex = (int)i;
+        }
+        if (bFiltered) {
+            // The rows are no longer one per record: build them all.
+            m_arrRowChanges.clear();
+            m_bRowsInStep = FALSE;
+            return FALSE;
+        }
+        m_nFocusedRow = -1;
+        if (pFocusedRecord != nullptr && pFocusedRecord->m_pRow != nullptr &&
+            m_pRows->GetAt(pFocusedRecord->m_pRow->m_nIndex) == pFocusedRecord->m_pRow)
+            m_nFocusedRow = pFocusedRecord->m_pRow->m_nIndex;
+    }
+    m_arrRowChanges.clear();
+    if ((int)rows.size() != nRecords) {
+        // Not what the log says: build them all.
+        m_bRowsInStep = FALSE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CXTPReportControl::Populate() {
     // Remember focus and selection: by record, or by index in virtual mode.
     CXTPReportRecord* pFocusedRecord = nullptr;
-    std::vector<int> selectedIndexes;
     if (CXTPReportRow* pFocused = GetFocusedRow())
         pFocusedRecord = pFocused->m_pRecord;
     int nOldFocus = m_nFocusedRow;
+    if (PopulateByChanges(pFocusedRecord, nOldFocus)) {
+        if (m_nSelectionAnchor >= (int)m_pRows->m_arrRows.size())
+            m_nSelectionAnchor = -1;
+        m_nVirtualRowHeight = -1;
+        InvalidateRowHeights();
+        AdjustScrollBars();
+        RedrawControl();
+        return;
+    }
+    BOOL bVirtual = IsVirtualMode();
+    std::vector<int> selectedIndexes;
     for (CXTPReportRow* pRow : m_pRows->m_arrRows) {
         if (!pRow->m_bSelected)
             continue;
@@ -211,6 +353,10 @@ void CXTPReportControl::Populate() {
     int nRecords = m_pRecords->GetCount();
     CXTPReportRow* pBlock = nRecords > 0 ? new CXTPReportRow[(size_t)nRecords] : nullptr;
     m_pRows->m_pBlock = pBlock;
+    m_pRows->m_nBlock = (size_t)std::max(nRecords, 0);
+    m_arrRowChanges.clear();
+    m_bRowsVirtual = bVirtual;
+    m_bRowsInStep = TRUE;
     if (bVirtual) {
         int nCount = nRecords;
         rows.reserve((size_t)nCount);
@@ -233,6 +379,7 @@ void CXTPReportControl::Populate() {
             pRecord->m_bSelectedMark = FALSE;
             if (pRecord->IsFiltered()) {
                 pRecord->m_pRow = nullptr;
+                m_bRowsInStep = FALSE;
                 continue;
             }
             CXTPReportRow* pRow = &pBlock[rows.size()];
@@ -247,6 +394,8 @@ void CXTPReportControl::Populate() {
         }
     }
     SortRows();
+    if (m_pSortColumn != nullptr)
+        m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;

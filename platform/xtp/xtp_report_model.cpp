@@ -247,6 +247,8 @@ void CXTPReportRecords::InsertAt(int nIndex, CXTPReportRecord* pRecord) {
     pRecord->m_pRecords = this;
     m_arrRecords.insert(m_arrRecords.begin() + nIndex, pRecord);
     Renumber(nIndex);
+    if (m_pControl != nullptr)
+        m_pControl->OnRecordInserted(nIndex, pRecord);
 }
 
 CXTPReportRecord* CXTPReportRecords::TakeAt(int nIndex) {
@@ -257,8 +259,10 @@ CXTPReportRecord* CXTPReportRecords::TakeAt(int nIndex) {
     Renumber(nIndex);
     pRecord->m_pRecords = nullptr;
     pRecord->m_nIndex = -1;
-    if (m_pControl != nullptr)
+    if (m_pControl != nullptr) {
+        m_pControl->OnRecordTaken(nIndex);
         m_pControl->OnRecordRemoved(pRecord);
+    }
     return pRecord;
 }
 
@@ -269,6 +273,8 @@ void CXTPReportRecords::RemoveAt(int nIndex) {
 }
 
 void CXTPReportRecords::RemoveAll() {
+    if (m_pControl != nullptr)
+        m_pControl->OnRecordsReplaced();
     std::vector<CXTPReportRecord*> records;
     records.swap(m_arrRecords);
     for (CXTPReportRecord* pRecord : records) {
@@ -284,6 +290,10 @@ void CXTPReportRecords::RemoveAll() {
 }
 
 void CXTPReportRecords::SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCount) {
+    // Virtual rows stand for indexes only: the rows stay in step with a new
+    // count, but records that are dropped take their rows with them.
+    if (m_pControl != nullptr && !m_arrRecords.empty())
+        m_pControl->OnRecordsReplaced();
     CXTPReportRecord* pOld = m_pVirtualRecord;
     m_pVirtualRecord = nullptr;
     m_bVirtual = FALSE;
@@ -563,11 +573,10 @@ void CXTPReportRows::Clear() {
     rows.swap(m_arrRows);
     if (!m_bOwnsRows)
         return;
-    if (m_pBlock != nullptr) {
-        delete[] m_pBlock;
-        m_pBlock = nullptr;
-    } else {
-        for (CXTPReportRow* pRow : rows)
+    for (CXTPReportRow* pRow : rows)
+        if (!InBlock(pRow))
             delete pRow;
-    }
+    delete[] m_pBlock;
+    m_pBlock = nullptr;
+    m_nBlock = 0;
 }

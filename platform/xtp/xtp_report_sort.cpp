@@ -17,6 +17,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -26,6 +28,7 @@ struct CaptionKey {
     CaptionKind kind = kEmpty;
     double dNumber = 0.0;
     int64_t nDate = 0;
+    CString strText;  // kText: the caption, for the collation
 };
 
 void Trim(const char*& p, const char*& e) {
@@ -129,15 +132,14 @@ CaptionKey KeyOf(LPCTSTR lpsz) {
         key.kind = kNumber;
     else if (ParseDate(p, e, &key.nDate))
         key.kind = kDate;
-    else
+    else {
         key.kind = kText;
+        key.strText = lpsz;
+    }
     return key;
 }
 
-}  // namespace
-
-int XTPCompareCaptions(LPCTSTR lpszA, LPCTSTR lpszB) {
-    CaptionKey a = KeyOf(lpszA), b = KeyOf(lpszB);
+int CompareKeys(const CaptionKey& a, const CaptionKey& b) {
     if (a.kind != b.kind)
         return a.kind < b.kind ? -1 : 1;
     switch (a.kind) {
@@ -150,13 +152,30 @@ int XTPCompareCaptions(LPCTSTR lpszA, LPCTSTR lpszB) {
     case kText:
         break;
     }
-    return CString(lpszA != nullptr ? lpszA : "").Collate(lpszB != nullptr ? lpszB : "");
+    return a.strText.Collate(b.strText);
 }
+
+// While SortRows runs: each item's caption key, made once per sort rather
+// than at every comparison (the user-interface thread's only sort).
+std::unordered_map<const CXTPReportRecordItem*, CaptionKey>* g_pSortKeys = nullptr;
+
+}  // namespace
+
+int XTPCompareCaptions(LPCTSTR lpszA, LPCTSTR lpszB) { return CompareKeys(KeyOf(lpszA), KeyOf(lpszB)); }
 
 int CXTPReportRecordItem::Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) {
     if (pItem == nullptr)
         return GetCaption(pColumn).IsEmpty() ? 0 : 1;
-    return XTPCompareCaptions(GetCaption(pColumn), pItem->GetCaption(pColumn));
+    if (g_pSortKeys == nullptr)
+        return XTPCompareCaptions(GetCaption(pColumn), pItem->GetCaption(pColumn));
+    auto keyOf = [pColumn](CXTPReportRecordItem* p) -> const CaptionKey& {
+        auto it = g_pSortKeys->find(p);
+        if (it == g_pSortKeys->end())
+            it = g_pSortKeys->emplace(p, KeyOf(p->GetCaption(pColumn))).first;
+        return it->second;
+    };
+    const CaptionKey& a = keyOf(this);
+    return CompareKeys(a, keyOf(pItem));
 }
 
 int CXTPReportRecordItemNumber::Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) {
@@ -183,6 +202,8 @@ void CXTPReportControl::OnHeaderClickSort(CXTPReportColumn* pColumn) {
         return;
     SetSortColumn(pColumn, m_pSortColumn == pColumn ? !m_bSortIncreasing : TRUE);
     Populate();
+    // The new order is shown from its start.
+    SetTopRow(0);
 }
 
 void CXTPReportControl::SortRows() {
@@ -196,6 +217,12 @@ void CXTPReportControl::SortRows() {
     CXTPReportRecord* pFocused = m_nFocusedRow >= 0 && m_nFocusedRow < (int)rows.size()
                                      ? rows[(size_t)m_nFocusedRow]->m_pRecord
                                      : nullptr;
+    std::unordered_map<const CXTPReportRecordItem*, CaptionKey> keys;
+    keys.reserve(rows.size());
+    struct KeysInUse {
+        explicit KeysInUse(std::unordered_map<const CXTPReportRecordItem*, CaptionKey>* p) { g_pSortKeys = p; }
+        ~KeysInUse() { g_pSortKeys = nullptr; }
+    } inUse(&keys);
     std::stable_sort(rows.begin(), rows.end(), [pColumn, bIncreasing](CXTPReportRow* a, CXTPReportRow* b) {
         CXTPReportRecordItem* pA = a->m_pRecord != nullptr ? a->m_pRecord->GetItem(pColumn) : nullptr;
         CXTPReportRecordItem* pB = b->m_pRecord != nullptr ? b->m_pRecord->GetItem(pColumn) : nullptr;

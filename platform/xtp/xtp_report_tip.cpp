@@ -18,7 +18,7 @@ namespace {
 
 const UINT_PTR kTipTimer = 0x5854;  // the grid's only timer
 const char kTipClass[] = "VTReportTip";
-const int kTipMaxWidth = 480;       // longer lines wrap
+const int kTipMaxWidth = 360;       // longer lines wrap
 const int kTipPadX = 4, kTipPadY = 2;
 
 // The tip window keeps its text as its window text and the font it draws
@@ -216,11 +216,17 @@ void CXTPReportControl::ShowTip() {
         if (sz.cx > kTipMaxWidth)
             sz = MeasureText(&dc, strText, pFont, kTipMaxWidth);
     }
-    // Below and right of the pointer, as tips show.
+    // Below and right of the pointer, as tips show, kept on the screen.
     CPoint pt(m_ptTip);
     ClientToScreen(&pt);
-    ::SetWindowPos(m_hwndTip, HWND_TOPMOST, pt.x + 2, pt.y + 20, sz.cx + 2 * kTipPadX + 1, sz.cy + 2 * kTipPadY,
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    int cx = sz.cx + 2 * kTipPadX + 1, cy = sz.cy + 2 * kTipPadY;
+    int x = pt.x + 2, y = pt.y + 20;
+    int cxScreen = ::GetSystemMetrics(SM_CXSCREEN), cyScreen = ::GetSystemMetrics(SM_CYSCREEN);
+    if (cxScreen > 0 && x + cx > cxScreen)
+        x = std::max(0, cxScreen - cx);
+    if (cyScreen > 0 && y + cy > cyScreen)
+        y = std::max(0, (int)pt.y - cy - 2);
+    ::SetWindowPos(m_hwndTip, HWND_TOPMOST, x, y, cx, cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::UpdateWindow(m_hwndTip);
 }
 

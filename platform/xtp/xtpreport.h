@@ -305,6 +305,10 @@ public:
     // the row, column and item in the draw arguments. The default changes nothing.
     virtual void GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs, XTP_REPORTRECORDITEM_METRICS* pItemMetrics);
     // A filtered record gets no row at Populate. The default: not filtered.
+    // Asked when the record's row is built: a record without a row is not
+    // shown. Populate keeps the rows of records that did not change, so a
+    // record whose answer changes is taken out and put in again (or the
+    // records are replaced) for its row to follow.
     virtual BOOL IsFiltered() const;
     // Persistence hook of the record's properties. The kit keeps no records
     // on disk, so nothing calls it; the default exchanges nothing.
@@ -558,9 +562,12 @@ public:
 private:
     friend class CXTPReportControl;
     void Clear();
+    // Whether the row is one of the block's (else it was allocated alone).
+    BOOL InBlock(const CXTPReportRow* pRow) const { return pRow >= m_pBlock && pRow < m_pBlock + m_nBlock; }
     BOOL m_bOwnsRows;
     std::vector<CXTPReportRow*> m_arrRows;
-    CXTPReportRow* m_pBlock = nullptr;  // the rows of one Populate, allocated together
+    CXTPReportRow* m_pBlock = nullptr;  // the rows of one full Populate, allocated together
+    size_t m_nBlock = 0;                // rows in the block (some may have left the list)
 };
 
 // ---------------------------------------------------------------------------
@@ -789,6 +796,11 @@ public:
 
     // Called by the model when records, items or columns change.
     void OnRecordRemoved(CXTPReportRecord* pRecord);
+    // The record collection reports every change, so that Populate can
+    // bring the rows in step by what changed.
+    void OnRecordInserted(int nIndex, CXTPReportRecord* pRecord);
+    void OnRecordTaken(int nIndex);
+    void OnRecordsReplaced();
     void OnItemDestroyed(CXTPReportRecordItem* pItem);
     void OnColumnsChanged();
 
@@ -891,6 +903,23 @@ private:
     int m_nHeightGeneration = 1;    // row heights measured in another generation are stale
     int m_nVirtualRowHeight = -1;   // virtual mode: every row is as tall as row 0
     CDC* m_pMeasureDC = nullptr;    // a memory DC for measuring while no window exists
+
+    // Rows kept in step with the records between two Populates. After a full
+    // build the rows are one per record, in the records' order (no record
+    // filtered, or the virtual count); the changes of the records since then
+    // are logged, and Populate applies them to the rows instead of building
+    // them all again. A change that the log cannot express (the records
+    // replaced as a whole, or too many changes) makes the next Populate a
+    // full build.
+    struct RowChange {
+        BOOL bInsert;
+        int nIndex;
+        CXTPReportRecord* pRecord;  // the record inserted (it may be gone by the next Populate)
+    };
+    BOOL PopulateByChanges(CXTPReportRecord* pFocusedRecord, int nOldFocus);
+    BOOL m_bRowsInStep = FALSE;       // the rows are one per record, as the last full build made them
+    BOOL m_bRowsVirtual = FALSE;      // ... in virtual mode
+    std::vector<RowChange> m_arrRowChanges;
 
     // Mouse tracking between button-down and button-up.
     enum class Track { None, Rows, HeaderClick, HeaderResize };

@@ -1021,3 +1021,75 @@ TEST_F(HisViewTest, LoadTaskRecsLendsNothing)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Re-reads of unchanged files
+
+// A day file that another program rewrites is read again, even when the new
+// file has the same size, and whether the change comes right after the
+// view's read or write (within the same tick of the file system's clock) or
+// later.
+TEST_F(HisViewTest, ADayFileChangedBehindTheViewIsReadAgain)
+{
+	const struct { const char* pszCase; int nPauseMs; } aCases[] = { { "at once", 0 }, { "later", 30 } };
+	for (const auto& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		WriteTestFile(DayFile(kNow), DayXml(Line("A1", kNow - kHour, kNow - kDay)));
+		Open();
+		ASSERT_EQ(Rows(), std::vector<std::string>({ "A1" }));
+
+		// A rewrite after the view's read.
+		::usleep(c.nPauseMs * 1000);
+		WriteTestFile(DayFile(kNow), DayXml(Line("B1", kNow - kHour, kNow - kDay)));
+		Query(20261222, 20261222);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "B1" }));
+
+		// A rewrite after the view's own save (an arrival).
+		EXPECT_EQ(m_host.Push(5, { Rec("C1", kNow - kDay) }), 1);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "C1", "B1" }));
+		std::string strSaved = ReadTestFile(DayFile(kNow));
+		std::string strForeign = strSaved;
+		strForeign.replace(strForeign.find("strTaskID='C1'"), 14, "strTaskID='D1'");
+		strForeign.replace(strForeign.find("strTouchProdID='C1'"), 19, "strTouchProdID='D1'");
+		::usleep(c.nPauseMs * 1000);
+		WriteTestFile(DayFile(kNow), strForeign);
+		Query(20261222, 20261222);
+		EXPECT_EQ(Rows(), std::vector<std::string>({ "D1", "B1" }));
+
+		// Removed: the read fails as a read of a missing file does.
+		fs::remove(DayFile(kNow));
+		m_host.m_aryLog.clear();
+		Query(20261222, 20261222);
+		EXPECT_TRUE(Rows().empty());
+		EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData").size(), 1u);
+		Release();
+	}
+}
+
+// What a view takes from its own save is what a read of the file gives:
+// values with line breaks, escaped characters, control characters and
+// Chinese text come back the same either way.
+TEST_F(HisViewTest, AnUnchangedFileGivesWhatAReadOfItGives)
+{
+	Open();
+	CTaskRecord* pRecord = Rec("E1", kNow - kDay);
+	pRecord->strTouchCond = "成交價 >= 600\n且 量 < 'x' & \"y\"";
+	pRecord->strOrderCond = "a\tb\x01" "c\r\nd";
+	pRecord->strAccount = "許功蓋";
+	EXPECT_EQ(m_host.Push(5, { pRecord }), 1);
+	::usleep(30 * 1000);
+	Query(20261222, 20261222);
+	std::vector<std::string> aryFromView;
+	for (int nColumn = 2; nColumn <= 14; nColumn++)
+		aryFromView.push_back(Cell(nColumn, 0));
+	int nHeight = RowHeight(0);
+	Release();
+
+	// A new view reads the file itself.
+	Open();
+	for (int nColumn = 2; nColumn <= 14; nColumn++)
+		EXPECT_EQ(Cell(nColumn, 0), aryFromView[(size_t)(nColumn - 2)]) << nColumn;
+	EXPECT_EQ(RowHeight(0), nHeight);
+	EXPECT_EQ(Cell(11, 0), "a\tb?c\r\nd");
+}

@@ -104,14 +104,14 @@ TEST_F(HostileTest, ALinkToARegularFileIsFollowedAndStaysALink)
 		SCOPED_TRACE(KindName(eKind));
 		const fs::path path = FilePath(eKind);
 		const fs::path real = m_dir / "kept-elsewhere" / path.filename();
-		WriteBytes(real, eKind == CURRENT_FILE ? CurrentDoc(2) : DayDoc(2));
+		WriteTestFile(real, eKind == CURRENT_FILE ? CurrentDoc(2) : DayDoc(2));
 		fs::create_symlink(real, path);
 
 		ViewPtr pView = Open(eKind);
 		ASSERT_TRUE(pView);
 		Save(eKind, pView.get(), Records(1, 0, "L"));
 		EXPECT_TRUE(fs::is_symlink(path));
-		EXPECT_NE(ReadBytes(real).find("R-L0"), std::string::npos);
+		EXPECT_NE(ReadTestFile(real).find("R-L0"), std::string::npos);
 		pView.reset();
 		fs::remove(path);
 	}
@@ -127,7 +127,7 @@ TEST_F(HostileTest, ASaveBeyondTheFileSizeLimitFailsAndTheHostLives)
 		SCOPED_TRACE(KindName(eKind));
 		const fs::path path = FilePath(eKind);
 		const std::string strOld = eKind == CURRENT_FILE ? CurrentDoc(3) : DayDoc(3);
-		WriteBytes(path, strOld);
+		WriteTestFile(path, strOld);
 		ViewPtr pView = Open(eKind);
 		ASSERT_TRUE(pView);
 		std::vector<CTaskRecord*> aryBig = Records(8, 128 * 1024);
@@ -160,7 +160,7 @@ TEST_F(HostileTest, ASaveBeyondTheFileSizeLimitFailsAndTheHostLives)
 		EXPECT_TRUE(result.bExited) << "the child ended by signal " << result.nStatus;
 		EXPECT_EQ(result.nStatus, 0);
 		EXPECT_EQ(result.strReport, "");
-		EXPECT_TRUE(ReadBytes(path) == strOld);
+		EXPECT_TRUE(ReadTestFile(path) == strOld);
 		for (const std::string& strName : FolderNames())
 			EXPECT_FALSE(IsSiblingOf(strName, path.filename().string())) << strName;
 	}
@@ -187,7 +187,7 @@ TEST_F(HostileTest, TheNextSaveRemovesTheTemporaryOfAKilledSaveAndNothingElse)
 		const fs::path path = FilePath(eKind);
 		const std::string strName = path.filename().string();
 		const std::string strOld = eKind == CURRENT_FILE ? CurrentDoc(3) : DayDoc(3);
-		WriteBytes(path, strOld);
+		WriteTestFile(path, strOld);
 		ViewPtr pView = Open(eKind);
 		ASSERT_TRUE(pView);
 		std::vector<CTaskRecord*> aryBig = Records(100, 200 * 1024, "K");
@@ -222,7 +222,7 @@ TEST_F(HostileTest, TheNextSaveRemovesTheTemporaryOfAKilledSaveAndNothingElse)
 			for (const std::string& strEntry : FolderNames())
 				if (IsSiblingOf(strEntry, strName))
 					aryLeft.push_back(strEntry);
-			WriteBytes(path, strOld);
+			WriteTestFile(path, strOld);
 		}
 		ASSERT_FALSE(aryLeft.empty()) << "no save was caught midway";
 		for (const std::string& strLeft : aryLeft)
@@ -238,7 +238,7 @@ TEST_F(HostileTest, TheNextSaveRemovesTheTemporaryOfAKilledSaveAndNothingElse)
 		};
 		for (const std::string& strKeep : aryKeep)
 		{
-			WriteBytes(UserFolder() / strKeep, "keep");
+			WriteTestFile(UserFolder() / strKeep, "keep");
 			if (strKeep != "." + strName + ".~aaaaaaaaaaaa.tmp")
 				Age(UserFolder() / strKeep, 3600);
 		}
@@ -247,12 +247,12 @@ TEST_F(HostileTest, TheNextSaveRemovesTheTemporaryOfAKilledSaveAndNothingElse)
 		ASSERT_EQ(::flock(fdLocked, LOCK_EX), 0);
 		// The backup link of a save killed during the replace.
 		const fs::path oldLink = UserFolder() / ("." + strName + ".~ffffffffffff.old");
-		WriteBytes(oldLink, strOld);
+		WriteTestFile(oldLink, strOld);
 
 		m_host.ClearRecords();
 		Save(eKind, pView.get(), Records(1, 0, "Next"));
 		::close(fdLocked);
-		EXPECT_NE(ReadBytes(path).find("R-Next0"), std::string::npos);
+		EXPECT_NE(ReadTestFile(path).find("R-Next0"), std::string::npos);
 		for (const std::string& strLeft : aryLeft)
 			EXPECT_FALSE(fs::exists(UserFolder() / strLeft)) << strLeft;
 		EXPECT_FALSE(fs::exists(oldLink));
@@ -292,15 +292,15 @@ TEST_F(HostileTest, AFileThatDoesNotParseIsSetAsideBeforeASaveReplacesIt)
 			fs::remove_all(UserFolder());
 			const fs::path path = FilePath(eKind);
 			const std::string strBad = c.fnMake(eKind);
-			WriteBytes(path, strBad);
+			WriteTestFile(path, strBad);
 			ViewPtr pView = Open(eKind);
 			ASSERT_TRUE(pView);
 			m_host.ClearRecords();
 			Save(eKind, pView.get(), Records(1, 0, "One"));
 
 			const std::string strAside = path.filename().string() + ".unreadable-20261222-101500";
-			EXPECT_TRUE(ReadBytes(UserFolder() / strAside) == strBad);
-			const std::string strNew = ReadBytes(path);
+			EXPECT_TRUE(ReadTestFile(UserFolder() / strAside) == strBad);
+			const std::string strNew = ReadTestFile(path);
 			EXPECT_NE(strNew.find("R-One0"), std::string::npos) << strNew;
 			size_t nRecords = 0;
 			for (size_t n = strNew.find("<TaskRecord "); n != std::string::npos; n = strNew.find("<TaskRecord ", n + 1))
@@ -311,11 +311,11 @@ TEST_F(HostileTest, AFileThatDoesNotParseIsSetAsideBeforeASaveReplacesIt)
 
 			// The same in the same second: a name of its own, the first one
 			// untouched; reading never removes either.
-			WriteBytes(path, strBad + " ");
+			WriteTestFile(path, strBad + " ");
 			Read(eKind, pView.get());
 			Save(eKind, pView.get(), Records(1, 0, "Two"));
-			EXPECT_TRUE(ReadBytes(UserFolder() / strAside) == strBad);
-			EXPECT_TRUE(ReadBytes(UserFolder() / (strAside + "-2")) == strBad + " ");
+			EXPECT_TRUE(ReadTestFile(UserFolder() / strAside) == strBad);
+			EXPECT_TRUE(ReadTestFile(UserFolder() / (strAside + "-2")) == strBad + " ");
 			Read(eKind, pView.get());
 			pView.reset();
 			EXPECT_TRUE(fs::exists(UserFolder() / strAside));
@@ -332,12 +332,12 @@ TEST_F(HostileTest, AFileThatReadsOrIsEmptyIsReplacedWithoutASetAside)
 		{
 			SCOPED_TRACE(std::string(KindName(eKind)) + (strOld.empty() ? ": empty" : ": readable"));
 			fs::remove_all(UserFolder());
-			WriteBytes(FilePath(eKind), strOld);
+			WriteTestFile(FilePath(eKind), strOld);
 			ViewPtr pView = Open(eKind);
 			ASSERT_TRUE(pView);
 			// The file changes after the view read it: the save looks again.
 			if (!strOld.empty())
-				WriteBytes(FilePath(eKind), strOld + "\n");
+				WriteTestFile(FilePath(eKind), strOld + "\n");
 			Save(eKind, pView.get(), Records(1));
 			EXPECT_EQ(FolderNames(), std::vector<std::string>({ FilePath(eKind).filename().string() }));
 			EXPECT_TRUE(Trace("CTaskViewBase::SaveFile Unreadable").empty());
@@ -365,7 +365,7 @@ TEST_F(HostileTest, AFileAboveTheSizeCapIsRefusedUnreadAndSetAsideBeforeASave)
 			SCOPED_TRACE(std::string(KindName(eKind)) + ", " + std::to_string(nSize) + " bytes");
 			fs::remove_all(UserFolder());
 			const fs::path path = FilePath(eKind);
-			WriteBytes(path, eKind == CURRENT_FILE ? CurrentDoc(1) : DayDoc(1));
+			WriteTestFile(path, eKind == CURRENT_FILE ? CurrentDoc(1) : DayDoc(1));
 			ASSERT_EQ(::truncate(path.c_str(), nSize), 0);  // sparse: nothing is stored
 
 			m_host.ClearRecords();
@@ -392,7 +392,7 @@ TEST_F(HostileTest, AFileAboveTheSizeCapIsRefusedUnreadAndSetAsideBeforeASave)
 			}
 
 			Save(eKind, pView.get(), Records(1, 0, "Small"));
-			EXPECT_NE(ReadBytes(path).find("R-Small0"), std::string::npos);
+			EXPECT_NE(ReadTestFile(path).find("R-Small0"), std::string::npos);
 			EXPECT_EQ(fs::file_size(UserFolder() / (path.filename().string() + ".unreadable-20261222-101500")),
 			          (uintmax_t)nSize);
 		}

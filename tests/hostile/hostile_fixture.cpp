@@ -100,20 +100,7 @@ ChildResult RunInChild(const std::function<void(std::string&)>& fn)
 }
 
 // ---------------------------------------------------------------------------
-// Files
-
-std::string ReadBytes(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream os;
-	os << in.rdbuf();
-	return os.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& strBytes)
-{
-	WriteTestFile(path.string(), strBytes);
-}
+// Documents
 
 std::string CurrentDoc(int nRecords, const std::string& strExtra)
 {

@@ -70,10 +70,6 @@ struct ChildResult
 // the child then ends with _exit(0).
 ChildResult RunInChild(const std::function<void(std::string&)>& fn);
 
-// A file's bytes, for files that may be large.
-std::string ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& strBytes);
-
 // Day file and current file documents. Each record line holds the task ID
 // and, when given, extra attribute text.
 std::string CurrentDoc(int nRecords, const std::string& strExtra = "");

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -362,6 +363,13 @@ TEST_F(SpineTest, UnloadAfterAReadUnloadsAndAReloadStartsAfresh)
 {
 	WriteTestFile(UserFolder("U1") / "TaskRecord.xml", kTaskFile);
 	EXPECT_EQ(m_host.CheckData("U1"), 1);
+	// A read on another thread of the host (with COM initialised there) too.
+	std::thread reader([this] {
+		::CoInitialize(NULL);
+		EXPECT_EQ(m_host.CheckData("U1"), 1);
+		::CoUninitialize();
+	});
+	reader.join();
 	ITradeView* pView = m_host.GetTradeView();
 	ASSERT_NE(pView, nullptr);
 	m_host.Pump();

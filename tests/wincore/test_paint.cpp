@@ -26,6 +26,18 @@ protected:
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
 
+// Fills the client area through a DC of its own (GetDC), as a WM_PAINT
+// handler does before the default paint.
+void FillClientThroughDC(HWND h, COLORREF c) {
+    HDC dc = GetDC(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH br = CreateSolidBrush(c);
+    FillRect(dc, &rc, br);
+    DeleteObject(br);
+    ReleaseDC(h, dc);
+}
+
 }  // namespace
 
 TEST_F(Paint, ParentsPaintBeforeChildrenAndChildrenStayOnTop) {
@@ -239,13 +251,7 @@ TEST_F(Paint, ShowingAWindowErasesItBeforeItsPaint) {
     HWND top = Create(WS_POPUP, 0, 0, 100, 80);
     SetNextHandler([](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
         if (m != WM_PAINT) return false;
-        HDC dc = GetDC(h);
-        RECT rc;
-        GetClientRect(h, &rc);
-        HBRUSH br = CreateSolidBrush(kGreen);
-        FillRect(dc, &rc, br);
-        DeleteObject(br);
-        ReleaseDC(h, dc);
+        FillClientThroughDC(h, kGreen);
         return false;  // the default processing validates
     });
     HWND kid = Create(WS_CHILD, 10, 10, 40, 30, top, 1);
@@ -253,4 +259,52 @@ TEST_F(Paint, ShowingAWindowErasesItBeforeItsPaint) {
     ShowWindow(kid, SW_SHOW);
     Pump();
     EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kGreen), 40 * 30);
+}
+
+// A parent without WS_CLIPCHILDREN that fills its client through its own DC
+// before the default paint (as the task views do) covers its children: they
+// paint again afterwards, frames included, and the parent's fill stands
+// around them; a child move erases the uncovered part of the parent at once,
+// not inside the parent's next BeginPaint.
+TEST_F(Paint, WhatAParentPaintsOverItsChildrenTheyPaintAgain) {
+    std::vector<HWND> order;
+    SetNextHandler([&order](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_ERASEBKGND) order.push_back(nullptr);  // the parent's erase
+        if (m != WM_PAINT) return false;
+        order.push_back(h);
+        FillClientThroughDC(h, kGreen);
+        return false;  // the default paint follows
+    });
+    HWND top = Create(WS_POPUP, 0, 0, 120, 100);
+    SetNextHandler(FillOnPaint(kBlue, &order));
+    HWND kid = Create(WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, 1, WS_EX_STATICEDGE);
+    ShowWindow(top, SW_SHOWNA);
+    Pump();
+    RECT rcKid;
+    GetClientRect(kid, &rcKid);
+    int nKidClient = (rcKid.right - rcKid.left) * (rcKid.bottom - rcKid.top);
+    EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kBlue), nKidClient);
+    EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kGreen), 0) << "the child's frame is drawn again too";
+
+    // The parent repaints a strip only: the child, painted over by the
+    // parent's whole-client fill, paints again.
+    order.clear();
+    RECT strip{0, 90, 120, 100};
+    InvalidateRect(top, &strip, TRUE);
+    Pump();
+    EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kBlue), nKidClient);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), kid);
+
+    // Moving the child: the parent erases right away, its paint then fills
+    // green and nothing erases over that fill.
+    order.clear();
+    SetWindowPos(kid, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    auto erase = std::find(order.begin(), order.end(), nullptr);
+    EXPECT_NE(erase, order.end()) << "erased during the move";
+    order.clear();
+    Pump();
+    EXPECT_EQ(std::find(order.begin(), order.end(), nullptr), order.end()) << "no erase inside the paint";
+    EXPECT_EQ(Count(top, RECT{10, 10, 50, 40}, kGreen), 40 * 30);
+    EXPECT_EQ(Count(top, RECT{60, 50, 100, 80}, kBlue), nKidClient);
 }

@@ -26,10 +26,15 @@ size_t CountColors(const std::vector<uint32_t>& ary)
 	return std::set<uint32_t>(ary.begin(), ary.end()).size();
 }
 
-TEST_F(WindowTest, AResizeRepaintsEveryWindowItTouchesAndKeepsTheViewsBackground)
+class ResizeTest : public WindowTest
 {
-	Open();
-	PushTasks(40);
+protected:
+	// Sizes the view up, down and back and checks each step.
+	void ResizeAndCheck(const char* pszName);
+};
+
+void ResizeTest::ResizeAndCheck(const char* pszName)
+{
 	const COLORREF clrBack = m_host.m_mapColors[4];
 	HWND hGrid = GridHwnd();
 	ASSERT_NE(::GetWindowLong(hGrid, GWL_STYLE) & WS_VSCROLL, 0);
@@ -40,7 +45,7 @@ TEST_F(WindowTest, AResizeRepaintsEveryWindowItTouchesAndKeepsTheViewsBackground
 	int nStep = 0;
 	for (const SIZE& size : arySizes)
 	{
-		SCOPED_TRACE("size " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+		SCOPED_TRACE(std::string(pszName) + " size " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
 		std::vector<Msg> aryMsgs;
 		::VtSetMessageHook(&RecordMessage, &aryMsgs);
 		::SetWindowPos(m_hView, NULL, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -87,8 +92,34 @@ TEST_F(WindowTest, AResizeRepaintsEveryWindowItTouchesAndKeepsTheViewsBackground
 		               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASENOW | RDW_UPDATENOW);
 		EXPECT_EQ(PixelAt(m_hView, 2, 2), clrBack);
 		EXPECT_TRUE(aryAfter == Surface().pixels) << "the resize left pixels that a repaint changes";
-		SavePng(("window_resize_" + std::to_string(nStep++) + ".png").c_str());
+		SavePng(("window_resize_" + std::string(pszName) + "_" + std::to_string(nStep++) + ".png").c_str());
 	}
+}
+
+
+TEST_F(ResizeTest, TheCurrentViewRepaintsEveryWindowAResizeTouchesAndKeepsItsBackground)
+{
+	Open();
+	PushTasks(40);
+	ResizeAndCheck("current");
+}
+
+TEST_F(ResizeTest, TheHistoryViewRepaintsEveryWindowAResizeTouchesAndKeepsItsBackground)
+{
+	m_pView = m_host.GetHisTradeView();
+	ASSERT_NE(m_pView, nullptr);
+	m_hView = m_pView->GetViewHwnd();
+	::ShowWindow(m_hView, SW_SHOW);
+	m_host.Pump();
+	std::vector<CTaskRecord*> ary;
+	for (int i = 0; i < 40; i++)
+	{
+		m_aryKept.emplace_back(NewTestRecord(("H" + std::to_string(i)).c_str(), 8, kNow - 3600 + 60 * i, "A1", 0));
+		ary.push_back(m_aryKept.back().get());
+	}
+	m_host.Push(5, ary);
+	m_host.Pump();
+	ResizeAndCheck("history");
 }
 
 }  // namespace

@@ -206,3 +206,81 @@ TEST(ReportColumns, PropertiesAndCollection) {
     pColumns->Clear();
     EXPECT_EQ(pColumns->GetCount(), 0);
 }
+
+// Populate after inserts and removals gives what a build of every row gives:
+// one row per record in the records' order, numbered, with focus and
+// selection kept with their records; a filtered record inserted among them
+// gets no row. Random changes in batches, each checked against the records.
+TEST_F(GridTest, PopulateAfterChangesMatchesTheRecords) {
+    AddThreeColumns();
+    CXTPReportRecords* pRecords = m_pGrid->GetRecords();
+    for (int i = 0; i < 20; i++)
+        m_pGrid->AddRecord(MakeTextRecord({std::to_string(i).c_str()}));
+    m_pGrid->Populate();
+
+    unsigned int nSeed = 7;
+    auto fnRandom = [&nSeed](int n) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (int)((nSeed >> 8) % (unsigned int)n);
+    };
+    for (int nBatch = 0; nBatch < 200; nBatch++) {
+        SCOPED_TRACE(nBatch);
+        // Focus and select a row, then change the records.
+        CXTPReportRows* pRows = m_pGrid->GetRows();
+        CXTPReportRecord* pFocused = nullptr;
+        CXTPReportRecord* pSelected = nullptr;
+        if (pRows->GetCount() > 0) {
+            CXTPReportRow* pRow = pRows->GetAt(fnRandom(pRows->GetCount()));
+            m_pGrid->SetFocusedRow(pRow);
+            pFocused = pRow->GetRecord();
+            CXTPReportRow* pOther = pRows->GetAt(fnRandom(pRows->GetCount()));
+            pOther->SetSelected(TRUE);
+            pSelected = pOther->GetRecord();
+        }
+        int nChanges = 1 + fnRandom(nBatch % 10 == 0 ? 80 : 4);
+        bool bFiltered = false;
+        for (int k = 0; k < nChanges; k++) {
+            int nCount = pRecords->GetCount();
+            if (nCount > 0 && fnRandom(3) == 0) {
+                CXTPReportRecord* pGone = pRecords->GetAt(fnRandom(nCount));
+                if (pGone == pFocused)
+                    pFocused = nullptr;
+                if (pGone == pSelected)
+                    pSelected = nullptr;
+                pRecords->RemoveAt(pGone->GetIndex());
+            } else if (nBatch % 50 == 49 && k == 0) {
+                pRecords->InsertAt(fnRandom(nCount + 1), new CFilteredRecord());
+                bFiltered = true;
+            } else {
+                pRecords->InsertAt(fnRandom(nCount + 1), MakeTextRecord({"n"}));
+            }
+        }
+        m_pGrid->Populate();
+
+        pRows = m_pGrid->GetRows();
+        int nRow = 0;
+        for (int i = 0; i < pRecords->GetCount(); i++) {
+            CXTPReportRecord* pRecord = pRecords->GetAt(i);
+            if (pRecord->IsFiltered())
+                continue;
+            ASSERT_LT(nRow, pRows->GetCount());
+            EXPECT_EQ(pRows->GetAt(nRow)->GetRecord(), pRecord);
+            EXPECT_EQ(pRows->GetAt(nRow)->GetIndex(), nRow);
+            // The focused row was selected with the focus.
+            EXPECT_EQ(pRows->GetAt(nRow)->IsSelected(), pRecord == pSelected || pRecord == pFocused);
+            nRow++;
+        }
+        EXPECT_EQ(pRows->GetCount(), nRow);
+        CXTPReportRow* pFocusedRow = m_pGrid->GetFocusedRow();
+        EXPECT_EQ(pFocusedRow != nullptr ? pFocusedRow->GetRecord() : nullptr, pFocused);
+        for (int i = 0; i < pRows->GetCount(); i++)
+            pRows->GetAt(i)->SetSelected(FALSE);
+        if (bFiltered) {
+            // Back to one row per record.
+            for (int i = pRecords->GetCount() - 1; i >= 0; i--)
+                if (pRecords->GetAt(i)->IsFiltered())
+                    pRecords->RemoveAt(i);
+            m_pGrid->Populate();
+        }
+    }
+}

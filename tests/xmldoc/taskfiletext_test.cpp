@@ -1,0 +1,97 @@
+// The task file text builder against the conversions it stands in for: every
+// value it puts in must be the bytes of GetXmlAttrText, every time the text
+// of CTime::Format, so that both file formats stay byte for byte the same.
+#include "stdafx.h"
+#include "TaskFileText.h"
+#include "XmlAttrText.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Attr(const CString& str)
+{
+    CTaskFileText text;
+    text.AppendAttr(str);
+    return text.GetBytes();
+}
+
+TEST(TaskFileText, ValuesAreTheBytesOfGetXmlAttrText)
+{
+    const char* const aValues[] = {
+        "", "plain ASCII 123", "成交價 >= 600.5", "許功蓋", "a&b<c>d\"e'f", "line\nbreak\r\ttab", "\x01\x1f",
+        "\x7f\x80\xff", "lone lead \xa4", "\xa4", "bad pair \x81\x30 next", "\xa4&amp;", "\xa4\x40\xa4", "\xf9\xfe\xc6\xa1",
+    };
+    for (const char* psz : aValues)
+        EXPECT_EQ(Attr(psz), std::string((LPCTSTR)GetXmlAttrText(psz))) << psz;
+
+    // Random bytes, weighted towards lead bytes and the escaped characters.
+    std::mt19937 rng(11);
+    const unsigned char aPool[] = { 'a', ' ', '&', '<', '\'', '\n', 0x01, 0x81, 0xa4, 0xfe, 0x40, 0x7e, 0xa1, 0x5c, 0x80 };
+    for (int n = 0; n < 20000; n++)
+    {
+        std::string str;
+        int nLen = (int)(rng() % 12);
+        for (int i = 0; i < nLen; i++)
+            str += (char)(rng() % 3 == 0 ? (unsigned char)(rng() % 255 + 1) : aPool[rng() % sizeof(aPool)]);
+        CString strValue(str.c_str());
+        ASSERT_EQ(Attr(strValue), std::string((LPCTSTR)GetXmlAttrText(strValue))) << n;
+    }
+}
+
+TEST(TaskFileText, TimesAreTheTextsOfCTimeFormat)
+{
+    const char* const aZones[] = { "Asia/Taipei", "America/New_York", "Australia/Lord_Howe", "UTC" };
+    for (const char* pszZone : aZones)
+    {
+        ::setenv("TZ", pszZone, 1);
+        ::tzset();
+        std::mt19937 rng(3);
+        __time32_t t = 1700000000;
+        for (int n = 0; n < 20000; n++)
+        {
+            // Steps of seconds to weeks, and a few wild values.
+            t += (__time32_t)(rng() % (n % 50 == 0 ? 3000000 : 400));
+            if (t > 2100000000)
+                t = 1700000000;
+            __time32_t tTest = n % 997 == 0 ? (__time32_t)(rng() % 2100000000u) : t;
+            CTaskFileText text;
+            text.AppendLocalTime(tTest, TRUE);
+            ASSERT_EQ(text.GetBytes(), std::string((LPCTSTR)CTime(tTest).Format("%Y%m%d-%H%M%S"))) << pszZone << " " << tTest;
+            CString strDay = CTime(tTest).Format("%Y%m%d");
+            ASSERT_TRUE(IsLocalDay(tTest, strDay));
+            ASSERT_FALSE(IsLocalDay(tTest + 2 * 86400, strDay));
+        }
+    }
+    ::setenv("TZ", "Asia/Taipei", 1);
+    ::tzset();
+}
+
+TEST(TaskFileText, NumbersAndTheDocumentAsFormatWritesThem)
+{
+    const int aValues[] = { 0, 7, -1, 2147483647, -2147483647 - 1, 1797905700 };
+    for (int n : aValues)
+    {
+        CTaskFileText text;
+        text.AppendInt(n);
+        CString str;
+        str.Format("%d", n);
+        EXPECT_EQ(text.GetBytes(), std::string((LPCTSTR)str));
+    }
+    CTaskFileText lines;
+    lines.AppendDocumentHead("20261222-101500", "20261222");
+    lines.Append("<TaskRecord />\n");
+    lines.AppendDocumentTail();
+    CString strExpected;
+    strExpected.Format("<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='%s'>\n<Data SaveDate='%s'>\n%s</Data>\n</Result>",
+                       "20261222-101500", "20261222", "<TaskRecord />\n");
+    EXPECT_EQ(lines.GetBytes(), std::string((LPCTSTR)strExpected));
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// DayFileMemo.cpp - the history view's memo of its day files.
+#include "stdafx.h"
+#include "DayFileMemo.h"
+#include "TaskFileNodes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace {
+
+// The double-byte characters of code page 950 that a read gives back as
+// they were written: the decoder takes the pair as one character of one
+// UTF-16 unit, and the ANSI code page turns that unit into the same pair.
+class CRoundTripPairs
+{
+public:
+	CRoundTripPairs() : m_aBits(65536 / 8, 0)
+	{
+		for (int nLead = 0x81; nLead <= 0xFE; nLead++)
+		{
+			for (int nTrail = 1; nTrail < 256; nTrail++)
+			{
+				char sz[2] = { (char)nLead, (char)nTrail };
+				WCHAR aw[2] = { 0, 0 };
+				if (::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, sz, 2, aw, 2) != 1)
+					continue;
+				char szBack[4] = { 0, 0, 0, 0 };
+				BOOL bDefault = FALSE;
+				if (::WideCharToMultiByte(950, 0, aw, 1, szBack, sizeof(szBack), NULL, &bDefault) == 2 && !bDefault &&
+				    szBack[0] == sz[0] && szBack[1] == sz[1])
+				{
+					int n = (nLead << 8) | nTrail;
+					m_aBits[(size_t)n >> 3] |= (unsigned char)(1u << (n & 7));
+				}
+			}
+		}
+	}
+	bool Has(unsigned char cLead, unsigned char cTrail) const
+	{
+		int n = (cLead << 8) | cTrail;
+		return (m_aBits[(size_t)n >> 3] >> (n & 7)) & 1;
+	}
+
+private:
+	std::vector<unsigned char> m_aBits;
+};
+
+const CRoundTripPairs& RoundTripPairs()
+{
+	static const CRoundTripPairs s_pairs;
+	return s_pairs;
+}
+
+int CountLines(const CString& str)
+{
+	int n = 1;
+	for (const char* p = str; *p != 0; p++)
+		n += *p == '\n';
+	return n;
+}
+
+}  // namespace
+
+BOOL CDayFileMemo::ReadBack(const CString& strValue, CString* pStrRead)
+{
+	const unsigned char* pStart = (const unsigned char*)(LPCTSTR)strValue;
+	const unsigned char* p = pStart;
+	BOOL bSame = TRUE;
+	for (; *p != 0; p++)
+	{
+		unsigned char c = *p;
+		if (c >= 0x20 && c < 0x7F)
+			continue;
+		if (c == '\n' || c == '\r' || c == '\t')
+			continue;  // stored as character references
+		if (c < 0x20)
+		{
+			bSame = FALSE;  // stored as "?"
+			continue;
+		}
+		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && RoundTripPairs().Has(c, p[1]))
+		{
+			p++;
+			continue;
+		}
+		return FALSE;  // DEL, a byte the decoder may refuse or a character it may change
+	}
+	if (bSame)
+	{
+		if (p - pStart == strValue.GetLength())
+		{
+			if (pStrRead != &strValue)
+				*pStrRead = strValue;  // shares the text
+		}
+		else
+			*pStrRead = CString((LPCTSTR)pStart, (int)(p - pStart));
+		return TRUE;
+	}
+	CString strRead((LPCTSTR)pStart, (int)(p - pStart));
+	for (int i = 0; i < strRead.GetLength(); i++)
+	{
+		unsigned char c = (unsigned char)strRead[i];
+		if (c >= 0x81 && c <= 0xFE)
+			i++;
+		else if (c < 0x20 && c != '\n' && c != '\r' && c != '\t')
+			strRead.SetAt(i, '?');
+	}
+	*pStrRead = strRead;
+	return TRUE;
+}
+
+bool CDayFileMemo::SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b)
+{
+	return a.nDevice == b.nDevice && a.nInode == b.nInode && a.nSize == b.nSize && a.nModified == b.nModified &&
+	       a.nChanged == b.nChanged;
+}
+
+bool CDayFileMemo::IsRacy(const VT_FILE_IDENTITY& id)
+{
+	// A later change in the tick of the last one would show the same times.
+	return id.nChanged >= id.nTick || id.nModified >= id.nTick;
+}
+
+unsigned long long CDayFileMemo::Hash(const char* p, size_t n)
+{
+	unsigned long long h = 0x9E3779B97F4A7C15ull ^ n;
+	size_t i = 0;
+	for (; i + 8 <= n; i += 8)
+	{
+		unsigned long long w;
+		memcpy(&w, p + i, 8);
+		h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+		h ^= h >> 29;
+	}
+	for (; i < n; i++)
+		h = (h ^ (unsigned char)p[i]) * 0x100000001B3ull;
+	return h ^ (h >> 32);
+}
+
+bool CDayFileMemo::FileHash(const CString& strPath, unsigned long long* pnHash)
+{
+	CFile file;
+	if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))
+		return false;
+	std::string strBytes;
+	try
+	{
+		char aBuffer[1 << 16];
+		for (;;)
+		{
+			UINT n = file.Read(aBuffer, sizeof(aBuffer));
+			if (n == 0)
+				break;
+			strBytes.append(aBuffer, n);
+		}
+	}
+	catch (CException* e)
+	{
+		e->Delete();
+		return false;
+	}
+	*pnHash = Hash(strBytes.data(), strBytes.size());
+	return true;
+}
+
+const std::vector<CTaskRecord>* CDayFileMemo::Lookup(const CString& strPath, int* pnLines)
+{
+	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));
+	if (it == m_mapFiles.end())
+		return NULL;
+	ENTRY& entry = it->second;
+	VT_FILE_IDENTITY id;
+	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id) || id.nSize > TASKFILE_MAX_SIZE)
+	{
+		m_mapFiles.erase(it);
+		return NULL;
+	}
+	if (entry.bRacy)
+	{
+		// The bytes are compared once the file system's clock has moved on
+		// from the tick of the write, so that no change can hide after it.
+		unsigned long long nHash = 0;
+		if (id.nTick <= std::max(entry.id.nChanged, entry.id.nModified) || !FileHash(strPath, &nHash) ||
+		    nHash != entry.nHash)
+		{
+			m_mapFiles.erase(it);
+			return NULL;
+		}
+		VT_FILE_IDENTITY idAfter;
+		if (!::VtGetFileIdentity(strPath, &idAfter) || !SameFile(idAfter, entry.id))
+		{
+			m_mapFiles.erase(it);
+			return NULL;
+		}
+		entry.bRacy = false;
+	}
+	if (pnLines != NULL)
+		*pnLines = entry.nLines;
+	return &entry.aryRecords;
+}
+
+void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
+                                std::vector<CTaskRecord>&& aryRecords, int nLines)
+{
+	Forget(strPath);
+	VT_FILE_IDENTITY idAfter;
+	if (!::VtGetFileIdentity(strPath, &idAfter) || !SameFile(idBefore, idAfter) || IsRacy(idBefore))
+		return;  // changed while it was read, or too recently to tell
+	ENTRY entry;
+	entry.id = idAfter;
+	entry.bRacy = false;
+	entry.nHash = 0;
+	entry.aryRecords = std::move(aryRecords);
+	entry.nLines = nLines;
+	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
+}
+
+BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	*pnLines = 0;
+	pAryRecords->reserve((size_t)aryWritten.GetSize());
+	for (INT_PTR i = 0; i < aryWritten.GetSize(); i++)
+	{
+		const CTaskRecord* p = (const CTaskRecord*)aryWritten.GetAt(i);
+		if (p == NULL)
+			return FALSE;
+		// The written record, with each text as it reads back (most are the
+		// same and share their text) and no filter products (never stored).
+		CTaskRecord r(*p);
+		r.m_strProd1.Empty();
+		r.m_strProd2.Empty();
+		CString* const aTexts[] = { &r.strRuleID, &r.strTaskID, &r.strStatus, &r.strAccount, &r.strAccTradeID,
+		                            &r.strTouchProdID, &r.strTYPE, &r.strTouchCond, &r.strTouchAct, &r.strOrderProdID,
+		                            &r.strOrderCond, &r.strPursuePrice, &r.strSeperate, &r.strRawSettingData,
+		                            &r.strRawRuleData };
+		for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]); k++)
+		{
+			if (!ReadBack(*aTexts[k], aTexts[k]))
+				return FALSE;
+		}
+		*pnLines = std::max(*pnLines,
+		                    std::max(CountLines(r.strAccount), std::max(CountLines(r.strTouchCond), CountLines(r.strOrderCond))));
+		pAryRecords->push_back(std::move(r));
+	}
+	return TRUE;
+}
+
+void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord>&& aryRecords,
+                                 int nLines)
+{
+	Forget(strPath);
+	ENTRY entry;
+	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
+	    entry.id.nSize > TASKFILE_MAX_SIZE)
+		return;  // a read would refuse a file that large
+	entry.bRacy = IsRacy(entry.id);
+	entry.nHash = entry.bRacy ? Hash((LPCTSTR)strBytes, (size_t)strBytes.GetLength()) : 0;
+	entry.aryRecords = std::move(aryRecords);
+	entry.nLines = nLines;
+	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
+}
+
+void CDayFileMemo::Forget(const CString& strPath)
+{
+	m_mapFiles.erase(std::string((LPCTSTR)strPath));
+}
+
+void CDayFileMemo::KeepOnly(const std::vector<CString>& aryPaths)
+{
+	std::set<std::string> setKeep;
+	for (const CString& str : aryPaths)
+		setKeep.insert(std::string((LPCTSTR)str));
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+	{
+		if (setKeep.count(it->first) == 0)
+			it = m_mapFiles.erase(it);
+		else
+			++it;
+	}
+}

@@ -1,0 +1,73 @@
+// DayFileMemo.h - what the history view last read from or wrote to each day
+// file, with the proof that the file has not changed since.
+//
+// The history view reads its whole range again at every query, every
+// account reload and every arriving batch, although most day files have not
+// changed since the view itself read or wrote them. For each file it read
+// or wrote, the memo keeps the records as a read of that file gives them (in
+// the file's order) and the file's identity at that moment (device, inode,
+// size, modification and status-change times). A later read of a file whose
+// identity is the same takes its records from the memo; any difference, a
+// missing file, or anything the memo cannot vouch for, and the file is read.
+//
+// A change within the same tick of the file system's clock as the change
+// the recorded times show would leave the identity as it is; such an entry
+// ("racy") is trusted only after the file's bytes have been compared with a
+// hash of the bytes the view wrote, at a later tick.
+#pragma once
+
+#include "TaskRecord.h"
+
+#include <afxcoll.h>
+#include <afxstr.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CDayFileMemo
+{
+public:
+	// The records a read of the file gives, in the file's order, and the
+	// largest line count among them; NULL when the file must be read.
+	const std::vector<CTaskRecord>* Lookup(const CString& strPath, int* pnLines);
+
+	// The file has just been read and gave these records; the identities
+	// taken before and after the read must be the same.
+	void RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore, std::vector<CTaskRecord>&& aryRecords,
+	                  int nLines);
+
+	// What a read gives for records about to be written, in the file's
+	// order, and their largest line count; FALSE when a text value is one
+	// whose read is not known for sure (ReadBack).
+	static BOOL ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord>* pAryRecords, int* pnLines);
+	// The view has just written the file with these bytes, from records
+	// that read back as given.
+	void RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord>&& aryRecords,
+	                   int nLines);
+
+	void Forget(const CString& strPath);
+	// Keeps only the files whose paths are listed.
+	void KeepOnly(const std::vector<CString>& aryPaths);
+	void Clear() { m_mapFiles.clear(); }
+
+	// The text a read of the file gives back for a value the writer stored
+	// (GetXmlAttrText, then the parser and the ANSI code page); FALSE when
+	// that is not known for sure (bytes the decoder may change or refuse).
+	static BOOL ReadBack(const CString& strValue, CString* pStrRead);
+
+private:
+	struct ENTRY
+	{
+		VT_FILE_IDENTITY id;
+		bool bRacy;                        // trusted only after the bytes are compared
+		unsigned long long nHash;          // of the bytes written, for a racy entry
+		std::vector<CTaskRecord> aryRecords;
+		int nLines;
+	};
+	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
+	static bool IsRacy(const VT_FILE_IDENTITY& id);
+	static unsigned long long Hash(const char* p, size_t n);
+	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
+	std::map<std::string, ENTRY> m_mapFiles;
+};
