@@ -162,6 +162,8 @@ void CModel::Box(const std::string& strText)
 
 void CModel::Save(const std::string& strFile, const std::vector<MRec>& aryRecs)
 {
+	if (Refused(strFile.substr(0, strFile.rfind('/'))))
+		return;
 	if (m_bFaultArmed)
 	{
 		// The injected fault hits this save: the old file stays as it was.
@@ -171,6 +173,8 @@ void CModel::Save(const std::string& strFile, const std::vector<MRec>& aryRecs)
 	}
 	m_arySaves.emplace_back(strFile, false);
 	m_mapFiles[strFile].aryRecs = aryRecs;
+	for (MRec& r : m_mapFiles[strFile].aryRecs)
+		r.strAccount = Stored(r.strAccount);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,15 +237,46 @@ void CModel::Dispatch()
 // ---------------------------------------------------------------------------
 // Both views
 
-void CModel::Get(int nView)
+bool CModel::Refused(const std::string& strUser)
+{
+	if (strUser == "." || strUser == "..")
+		return true;
+	for (unsigned char c : strUser)
+		if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+			return true;
+	return false;
+}
+
+std::string CModel::Stored(const std::string& str)
+{
+	std::string strOut;
+	for (size_t i = 0; i < str.size(); i++)
+	{
+		unsigned char c = (unsigned char)str[i];
+		if (c < 0x81 || c == 0xFF)
+		{
+			strOut += (char)c;
+			continue;
+		}
+		// The runs use one valid pair (A4 40) and one unassigned pair (A3 C0).
+		if (i + 1 >= str.size() || (c == 0xA3 && (unsigned char)str[i + 1] == 0xC0))
+			strOut += '?';
+		else
+			strOut += str.substr(i, 2);
+		i++;
+	}
+	return strOut;
+}
+
+void CModel::Get(int nView, bool bNoServices)
 {
 	MView& v = View(nView);
 	if (v.bAlive)
 		return;
 	v = MView();
 	v.bAlive = true;
-	v.bTrade = m_bTradeSvc;
-	v.bUser = m_bUserSvc;
+	v.bTrade = m_bTradeSvc && !bNoServices;
+	v.bUser = m_bUserSvc && !bNoServices;
 	if (nView == 0)
 	{
 		// The constructor reads the file before the services are attached:
@@ -393,7 +428,7 @@ void CModel::CurLoadFile()
 {
 	// A read that reaches the file's record list replaces the loaded records.
 	auto it = m_mapFiles.find(CurFile(UserOf(m_cur)));
-	if (it == m_mapFiles.end())
+	if (it == m_mapFiles.end() || Refused(UserOf(m_cur)))
 		return;
 	m_cur.aryLoaded.clear();
 	for (const MRec& r : it->second.aryRecs)
@@ -406,8 +441,13 @@ void CModel::CurSave()
 		return;
 	std::vector<MRec> aryOpen;
 	for (const MTask& t : m_cur.aryTasks)
-		if (!Finished(t.rec.nStatus))
-			aryOpen.push_back(t.rec);
+	{
+		if (Finished(t.rec.nStatus))
+			continue;
+		aryOpen.push_back(t.rec);
+		if (m_bConvert)
+			aryOpen.back().strRawRule = "conv:" + t.rec.strRawRule;
+	}
 	Save(CurFile(UserOf(m_cur)), aryOpen);
 }
 
@@ -502,10 +542,23 @@ void CModel::CurRemove(const std::vector<std::string>& aryIDs)
 	}
 }
 
-void CModel::Remove(const std::string& strTaskID)
+void CModel::Remove(int nView, const std::string& strTaskID)
 {
-	if (m_cur.bAlive)
-		CurRemove({ strTaskID });
+	if (nView == 0)
+	{
+		if (m_cur.bAlive)
+			CurRemove({ strTaskID });
+		return;
+	}
+	if (!m_his.bAlive)
+		return;
+	auto it = std::find_if(m_his.aryTasks.begin(), m_his.aryTasks.end(),
+	                       [&](const MTask& t) { return t.rec.strTaskID == strTaskID; });
+	if (it != m_his.aryTasks.end())
+	{
+		m_his.RemoveRow(it->nSerial);
+		m_his.aryTasks.erase(it);
+	}
 }
 
 void CModel::CurAddRecords()
@@ -683,14 +736,20 @@ static bool GoesAheadOnRead(const MRec& a, const MRec& r)
 void CModel::HisLoad()
 {
 	m_his.aryTasks.clear();
+	m_his.aryRowOrder.clear();
+	m_his.nListToday = 0;
+	m_his.strListUser = UserOf(m_his);
 	if (m_his.nTo < m_his.nFrom)
 		return;
+	int nToday = Today(m_nNow);
+	if (m_his.nFrom <= nToday && nToday <= m_his.nTo)
+		m_his.nListToday = nToday;
 	std::string strUser = UserOf(m_his);
 	// Latest day first; each file's records placed by the order rule.
 	for (int nDay = m_his.nTo; nDay >= m_his.nFrom;)
 	{
 		auto it = m_mapFiles.find(DayFile(strUser, nDay));
-		if (it != m_mapFiles.end())
+		if (it != m_mapFiles.end() && !Refused(strUser))
 		{
 			for (const MRec& r : it->second.aryRecs)
 			{
@@ -735,10 +794,12 @@ void CModel::HisSave()
 	for (const MTask& t : m_his.aryTasks)
 		if (LocalDate(t.rec.nHisSaveTime) == nToday)
 			aryToday.push_back(t.rec);
-	// Today's stored records that the list does not hold (it shows other
-	// days) are not lost: they keep their file order, placed as a read would.
+	// When the list does not hold this user's today (the last read did not
+	// cover today, or was for another user), today's stored records that the
+	// list does not hold are not lost: they keep their file order, placed as a
+	// read would.
 	auto it = m_mapFiles.find(strFile);
-	if (it != m_mapFiles.end())
+	if (it != m_mapFiles.end() && (m_his.nListToday != nToday || m_his.strListUser != UserOf(m_his)))
 	{
 		std::vector<MRec> aryKept;
 		for (const MRec& r : it->second.aryRecs)

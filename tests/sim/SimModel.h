@@ -59,6 +59,8 @@ struct MView
 	std::vector<std::string> aryLoaded;  // rule IDs of the records last read from TaskRecord.xml
 	// History view
 	int nFrom = 0, nTo = 0;   // picker dates, yyyymmdd
+	int nListToday = 0;       // today's date when the last read covered today, else 0
+	std::string strListUser;  // the user the list was last read for
 
 	std::vector<int> aryRowOrder;       // serials of the tasks with rows, top to bottom
 	int nNextSerial = 1;
@@ -90,6 +92,7 @@ public:
 	bool m_bTradeSvc = true, m_bUserSvc = true;  // what the next Get's services give
 	std::string m_strHostUser = "U1";
 	int m_nRight = 1;
+	bool m_bConvert = false;                     // ConvertRawRuleData answers "conv:" + its input
 	std::vector<MRec> m_aryHostTasks;            // what the host holds, in arrival order
 	int m_nNow = 0;
 
@@ -105,12 +108,12 @@ public:
 
 	void BeginStep();
 
-	void Get(int nView);
+	void Get(int nView, bool bNoServices = false);
 	void Release(int nView);
 	void Push(int nView, int nType, const std::vector<MRec>& aryRecs);
 	void Dispatch();     // the host's message loop ran: posted clicks run
 	void HostAnswer();   // the host pushes its tasks after RequestTaskRecs
-	void Remove(const std::string& strTaskID);
+	void Remove(int nView, const std::string& strTaskID);
 	void SetUserID(int nView, const std::string& strID);
 	void Reload(int nView, bool bFlag);
 	void Select(int nView, int nItem);
@@ -137,6 +140,10 @@ public:
 	{
 		return strUser + "/HisTaskRecord_" + std::to_string(nDate) + ".xml";
 	}
+	// A user ID the storage refuses as a folder name: no file is read or written for it.
+	static bool Refused(const std::string& strUser);
+	// Text as the file writer stores it: "?" for an invalid Big5 pair or a lone lead byte.
+	static std::string Stored(const std::string& str);
 	static bool Finished(int nStatus) { return nStatus == 8 || nStatus == 16; }
 	// Button enabled by status: 0 刪, 1 啟, 2 停, 3 代入; and whether column 0 has a check box.
 	static bool StatusEnables(int nStatus, int nButton);

@@ -87,8 +87,15 @@ MRec MakeRec(const RecPick& pick)
 	r.strStatus = "S" + std::to_string(r.nStatus);
 	r.strAccTradeID = kRecAccounts[pick.nAcc];
 	r.nAccType = kAccTypes[pick.nKind];
-	// Texts the files must escape.
+	// Texts the files must escape, some with a Big5 character, an unassigned
+	// pair or a lone lead byte at the end.
 	r.strAccount = "acc'" + r.strAccTradeID + "&";
+	if (pick.nTask % 4 == 3)
+		r.strAccount += "\xA4\x40";
+	if (pick.nTask % 6 == 5)
+		r.strAccount += "\xA3\xC0x";
+	if (pick.nTask == 10)
+		r.strAccount += "\xA4";
 	r.nSetTime = kSetBase + 60 * pick.nTime;
 	r.strProd1 = kProdPairs[pick.nProd][0];
 	r.strProd2 = kProdPairs[pick.nProd][1];
@@ -305,15 +312,15 @@ struct CRunner::Impl
 				::MoveWindow(ahView[v], 0, v * 300, 1000, nViewHeight, TRUE);
 	}
 
-	void Get(int nView)
+	void Get(int nView, bool bNoServices = false)
 	{
 		if (apView[nView] != nullptr)
 		{
 			// A second Get returns the same object and changes nothing.
-			ITradeView* p = nView == 0 ? host.GetTradeView() : host.GetHisTradeView();
+			ITradeView* p = nView == 0 ? host.GetTradeView(!bNoServices) : host.GetHisTradeView(!bNoServices);
 			if (p != apView[nView])
 				strHostError = "a second Get gave another view object";
-			model.Get(nView);
+			model.Get(nView, bNoServices);
 			return;
 		}
 		if (apView[0] == nullptr && apView[1] == nullptr)
@@ -322,8 +329,8 @@ struct CRunner::Impl
 			host.m_bHasUserService = model.m_bUserSvc = bNextUser;
 		}
 		size_t nSinks = host.m_arySinks.size();
-		ITradeView* p = nView == 0 ? host.GetTradeView() : host.GetHisTradeView();
-		model.Get(nView);
+		ITradeView* p = nView == 0 ? host.GetTradeView(!bNoServices) : host.GetHisTradeView(!bNoServices);
+		model.Get(nView, bNoServices);
 		if (p == nullptr)
 		{
 			strHostError = "Get gave no view object";
@@ -338,11 +345,14 @@ struct CRunner::Impl
 		Pump();
 	}
 
-	void Release(int nView)
+	void Release(int nView, bool bDelete = false)
 	{
 		if (apView[nView] == nullptr)
 			return;
-		apView[nView]->Release();
+		if (bDelete)
+			delete apView[nView];   // the destructor does what Release does
+		else
+			apView[nView]->Release();
 		apView[nView] = nullptr;
 		apSink[nView] = nullptr;
 		ahView[nView] = nullptr;
@@ -633,23 +643,23 @@ bool CRunner::Step(const Op& op, std::string& strError)
 	switch (op.kind)
 	{
 	case OP_GET:
-		s.Get(op.a);
+		s.Get(op.a, op.b != 0);
 		break;
 	case OP_RELEASE:
-		s.Release(op.a);
+		s.Release(op.a, op.b != 0);
 		break;
 	case OP_PUSH:
 		s.PushReal(op.a, op.b, aryRecs);
 		m.Push(op.a, op.b, aryRecs);
 		break;
 	case OP_REMOVE:
-		if (s.ahView[0] != nullptr)
+		if (s.ahView[op.b] != nullptr)
 		{
 			MRec r;
 			r.strTaskID = "T" + std::to_string(op.a);
 			// The host gives the record up; the view frees it.
-			::SendMessage(s.ahView[0], WM_REMOVE_TASKREC, 0, (LPARAM)NewRecord(r));
-			m.Remove(r.strTaskID);
+			::SendMessage(s.ahView[op.b], WM_REMOVE_TASKREC, 0, (LPARAM)NewRecord(r));
+			m.Remove(op.b, r.strTaskID);
 		}
 		break;
 	case OP_SETUSERID:
@@ -674,6 +684,15 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		case HOST_USERSVC: s.bNextUser = op.b != 0; break;
 		case HOST_USER: s.host.m_strUserID = m.m_strHostUser = kUsers[op.b]; break;
 		case HOST_RIGHT: s.host.m_nAccountRight = m.m_nRight = op.b; break;
+		case HOST_CONVERT:
+			m.m_bConvert = op.b != 0;
+			s.host.m_fnConvertRawRuleData = nullptr;
+			if (m.m_bConvert)
+				s.host.m_fnConvertRawRuleData = [](CTaskRecord*, CString* pIn, CString* pOut) {
+					*pOut = CString("conv:") + *pIn;
+					return TRUE;
+				};
+			break;
 		}
 		break;
 	case OP_RELOAD:
@@ -695,6 +714,8 @@ bool CRunner::Step(const Op& op, std::string& strError)
 	case OP_QUERY:
 		if (s.apView[0] != nullptr && s.ClickControl(0, 1101, false))
 		{
+			// Into the edit (it selects its text), the text, then 查詢.
+			s.ClickControl(0, 1105);
 			::SetWindowText(::GetDlgItem(s.ahView[0], 1105), kStockTexts[op.a]);
 			if (s.ClickControl(0, 1101))
 				m.Query(kStockTexts[op.a]);
@@ -722,7 +743,14 @@ bool CRunner::Step(const Op& op, std::string& strError)
 			break;
 		HWND hGrid = pGrid->GetSafeHwnd();
 		s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONDOWN);
-		if (op.c)
+		if (op.c == 2)
+		{
+			// The press ends without a click: nothing fires on the release.
+			::ReleaseCapture();
+			s.Pump();
+			s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONUP);
+		}
+		else if (op.c == 1)
 		{
 			std::vector<const MTask*> aryRows = m.m_cur.Rows();
 			std::string strPressed = nRow < (int)aryRows.size() ? aryRows[nRow]->rec.strTaskID : "";
@@ -873,12 +901,36 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		break;
 	}
 	case OP_RESIZE:
-	{
-		static const int s_anHeights[] = { 300, 150, 0 };
-		s.nViewHeight = s_anHeights[op.a];
-		s.Place();
+		if (op.a < 3)
+		{
+			static const int s_anHeights[] = { 300, 150, 0 };
+			s.nViewHeight = s_anHeights[op.a];
+			s.Place();
+		}
+		else
+		{
+			// Drag a column's right edge in the header: the in-cell buttons
+			// move with their columns.
+			static const int s_anDrag[3][3] = { { 0, 1, 30 }, { 0, 2, -15 }, { 1, 1, 40 } };
+			const int* p = s_anDrag[op.a - 3];
+			CXTPReportControl* pGrid = s.Grid(p[0]);
+			CXTPReportColumn* pColumn = pGrid != nullptr ? pGrid->GetColumns()->Find(p[1]) : nullptr;
+			if (pColumn == nullptr)
+				break;
+			s.Pump();
+			CRect rc = pColumn->GetRect();
+			CPoint pt(rc.right - 1, rc.CenterPoint().y);
+			if (rc.IsRectEmpty() || !s.Visible(pGrid->GetSafeHwnd(), pt, p[0]))
+				break;
+			HWND hGrid = pGrid->GetSafeHwnd();
+			s.Mouse(hGrid, pt, WM_LBUTTONDOWN);
+			POINT ptMove = { pt.x + p[2], pt.y };
+			::MapWindowPoints(hGrid, s.host.GetWindow(), &ptMove, 1);
+			::VtInjectMouse(s.host.GetWindow(), WM_MOUSEMOVE, ptMove.x, ptMove.y, MK_LBUTTON);
+			s.Pump();
+			s.Mouse(hGrid, CPoint(pt.x + p[2], pt.y), WM_LBUTTONUP);
+		}
 		break;
-	}
 	case OP_CLOCK:
 		switch (op.a)
 		{
@@ -894,7 +946,8 @@ bool CRunner::Step(const Op& op, std::string& strError)
 			m.m_nNow = std::max(m.m_nNow, (int)::mktime(&tmLocal));
 			break;
 		}
-		default: m.m_nNow += 86400; break;
+		case 3: m.m_nNow += 86400; break;
+		default: m.m_nNow += 30 * 86400; break;
 		}
 		::VtSetCurrentTime(m.m_nNow);
 		break;
@@ -937,6 +990,18 @@ bool CRunner::Step(const Op& op, std::string& strError)
 			for (size_t i = 0; i < aryLoaded.size(); i++)
 				str += (i > 0 ? "," : "") + aryLoaded[i];
 			aryExtraExpected.push_back("LoadTaskRecs(" + str + ")");
+		}
+		break;
+	case OP_KEY:
+		if (s.ahView[op.a] != nullptr)
+		{
+			// Enter or Escape in the view must neither press a button nor close it.
+			CXTPReportControl* pGrid = s.Grid(op.a);
+			::SetFocus(pGrid != nullptr ? pGrid->GetSafeHwnd() : s.ahView[op.a]);
+			WPARAM vk = op.b == 0 ? VK_RETURN : VK_ESCAPE;
+			::VtInjectKey(WM_KEYDOWN, vk);
+			s.Pump();
+			::VtInjectKey(WM_KEYUP, vk);
 		}
 		break;
 	case OP_REFRESH:
@@ -1015,6 +1080,8 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		}
 		if (!mv.bAlive)
 			continue;
+		if (!::IsWindow(s.ahView[v]) || !::IsWindowVisible(s.ahView[v]))
+			os << (v == 0 ? "current" : "history") << " view window gone or hidden\n";
 		std::vector<std::string> aryRows = v == 0 ? s.CurRows() : s.HisRows();
 		std::vector<std::string> aryModel = v == 0 ? s.ModelCurRows() : s.ModelHisRows();
 		if (aryRows != aryModel)

@@ -18,8 +18,9 @@ const int kAccTypeCount = 4;
 const char* const kProdPairs[][2] = { { "", "" },         { "2330", "" },   { "2330", "2330" }, { "2330", "2317" },
                                       { "2317", "" },     { "AB", "" },     { "", "2330" } };
 const int kProdPairCount = 7;
-const char* const kUsers[] = { "U1", "U2", "" };
-const int kUserCount = 3;
+// "a/b" is refused as a folder name.
+const char* const kUsers[] = { "U1", "U2", "", "a/b" };
+const int kUserCount = 4;
 // What the trader types into the stock edit before 查詢: known products, a
 // product in another letter case, one the host does not know, nothing.
 const char* const kStockTexts[] = { "", "2330", "tsmc", "2317", "ab", "zz" };
@@ -37,10 +38,10 @@ struct KindInfo
 };
 
 const KindInfo s_aKinds[OP_COUNT] = {
-	{ "get", 12, "view", nullptr, nullptr },
-	{ "release", 8, "view", nullptr, nullptr },
-	{ "push", 58, "view", "type", nullptr },
-	{ "remove", 5, "task", nullptr, nullptr },
+	{ "get", 12, "view", "noservices", nullptr },
+	{ "release", 8, "view", "delete", nullptr },
+	{ "push", 55, "view", "type", nullptr },
+	{ "remove", 5, "task", "view", nullptr },
 	{ "setuserid", 3, "view", "user", nullptr },
 	{ "host", 10, "what", "value", nullptr },
 	{ "reload", 8, "view", "flag", nullptr },
@@ -61,6 +62,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "checkdata", 3, "user", nullptr, nullptr },
 	{ "loadrecs", 3, nullptr, nullptr, nullptr },
 	{ "refresh", 4, "view", nullptr, nullptr },
+	{ "key", 3, "view", "key", nullptr },
 };
 
 const int s_aUpdateTypes[] = { 1, 1, 1, 5, 6, 9, 2, 7 };
@@ -116,13 +118,16 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		uint8_t a = r.Next(), b = r.Next(), c = r.Next();
 		switch (op.kind)
 		{
-		case OP_GET: case OP_RELEASE: case OP_REFRESH: op.a = a % 2; break;
+		case OP_GET: op.a = a % 2; op.b = b % 8 == 0; break;
+		case OP_RELEASE: op.a = a % 2; op.b = b % 4 == 0; break;
+		case OP_REFRESH: op.a = a % 2; break;
+		case OP_KEY: op.a = a % 2; op.b = b % 2; break;
 		case OP_PUSH:
 			op.a = a % 2;
 			op.b = (uint8_t)s_aUpdateTypes[b % 8];
 			ReadRecs(r, op);
 			break;
-		case OP_REMOVE: op.a = a % kTaskCount; break;
+		case OP_REMOVE: op.a = a % kTaskCount; op.b = b % 4 == 0; break;
 		case OP_SETUSERID: op.a = a % 2; op.b = b % kUserCount; break;
 		case OP_HOST:
 			op.a = a % HOST_WHAT_COUNT;
@@ -135,8 +140,8 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		case OP_CLICK:
 			op.a = a;
 			op.b = b % 4;
-			op.c = c % 4 == 0;
-			if (op.c)
+			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : 0;
+			if (op.c == 1)
 				ReadRecs(r, op);
 			break;
 		case OP_CHECK: case OP_HISCLICK: op.a = a; break;

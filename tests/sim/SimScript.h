@@ -19,16 +19,17 @@
 namespace sim {
 
 enum OpKind : uint8_t {
-	OP_GET,          // a = view (0 current, 1 history)
-	OP_RELEASE,      // a = view
+	OP_GET,          // a = view (0 current, 1 history), b = 1: the host gives no services
+	OP_RELEASE,      // a = view, b = 1: the host deletes the object instead (virtual destructor)
 	OP_PUSH,         // a = view, b = update type, recs
-	OP_REMOVE,       // a = task (WM_REMOVE_TASKREC to the current view)
+	OP_REMOVE,       // a = task, b = view (WM_REMOVE_TASKREC)
 	OP_SETUSERID,    // a = view, b = user
 	OP_HOST,         // a = what (see HostWhat), b = value
 	OP_RELOAD,       // a = view, b = flag
 	OP_SELECT,       // a = view, b = combo item
 	OP_QUERY,        // a = stock text (current view): type it and press 查詢
-	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入), c = 1: push recs between press and release
+	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入); between press and release
+	                 // c = 1: the host pushes recs, c = 2: the grid loses the mouse capture
 	OP_CHECK,        // a = row: click its check box
 	OP_HEADER,       // click the check column's header
 	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel
@@ -36,13 +37,14 @@ enum OpKind : uint8_t {
 	OP_RANGE,        // a = range kind (history): set the pickers and press 查詢
 	OP_HISCLICK,     // a = row: 代入 of a history row
 	OP_SCROLL,       // a = view, b = 0 down, 1 up, 2 end, 3 home
-	OP_RESIZE,       // a = size kind
+	OP_RESIZE,       // a = 0..2 view height, 3..5 drag a column edge
 	OP_CLOCK,        // a = how far (see ClockStep)
 	OP_FAULT,        // a = file step that fails in the next operation's first save
 	OP_MODULE,       // unload and load the module again (views released first)
 	OP_CHECKDATA,    // a = user
 	OP_LOADRECS,     // ITradeView::LoadTaskRecs of the current view
 	OP_REFRESH,      // a = view
+	OP_KEY,          // a = view, b = 0 Enter, 1 Escape (through the host's loop)
 	OP_COUNT
 };
 
@@ -53,6 +55,7 @@ enum HostWhat : uint8_t {
 	HOST_USERSVC,    // b = 0/1
 	HOST_USER,       // b = user the host's user service reports
 	HOST_RIGHT,      // b = CheckAccountRight answer (0, 1, 2)
+	HOST_CONVERT,    // b = 1: ConvertRawRuleData answers with its own text
 	HOST_WHAT_COUNT
 };
 
@@ -89,9 +92,9 @@ extern const int kStockTextCount;
 const int kTaskCount = 12;
 const int kAccountVariants = 6;
 const int kRangeKinds = 6;
-const int kClockSteps = 4;
+const int kClockSteps = 5;
 const int kFaultKinds = 3;
-const int kResizeKinds = 3;
+const int kResizeKinds = 6;
 
 // Bytes to operations; stops at the end of the bytes or after nMaxOps.
 std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps = 100000);
