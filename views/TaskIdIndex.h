@@ -24,18 +24,32 @@ public:
 	// terminator.
 	static std::string_view Key(const CString& strTaskID) { return std::string_view((LPCTSTR)strTaskID); }
 
-	void Added(const CString& strTaskID)
+	void Added(const CString& strTaskID, const CTaskRecord* pRecord = NULL)
 	{
-		++m_mapCount[std::string(Key(strTaskID))];
+		ENTRY& entry = m_mapCount[std::string(Key(strTaskID))];
+		entry.pRecord = ++entry.nCount == 1 ? pRecord : NULL;
 		++m_nRecords;
 	}
 
 	void Removed(const CString& strTaskID)
 	{
 		auto it = m_mapCount.find(Key(strTaskID));
-		if (it != m_mapCount.end() && --it->second == 0)
-			m_mapCount.erase(it);
+		if (it != m_mapCount.end())
+		{
+			if (--it->second.nCount == 0)
+				m_mapCount.erase(it);
+			else
+				it->second.pRecord = NULL;  // which one is left is not known
+		}
 		--m_nRecords;
+	}
+
+	// The one record with the ID is now this one (it replaced the other).
+	void Replaced(const CString& strTaskID, const CTaskRecord* pRecord)
+	{
+		auto it = m_mapCount.find(Key(strTaskID));
+		if (it != m_mapCount.end())
+			it->second.pRecord = it->second.nCount == 1 ? pRecord : NULL;
 	}
 
 	void Clear()
@@ -74,7 +88,8 @@ public:
 				m_bOrdered = FALSE;
 				continue;
 			}
-			++m_mapCount[std::string(Key(pRecord->strTaskID))];
+			ENTRY& entry = m_mapCount[std::string(Key(pRecord->strTaskID))];
+			entry.pRecord = ++entry.nCount == 1 ? pRecord : NULL;
 			if (pBefore != NULL && pBefore->nSetTime < pRecord->nSetTime)
 				m_bOrdered = FALSE;
 			pBefore = pRecord;
@@ -84,13 +99,28 @@ public:
 
 	BOOL Contains(const CString& strTaskID) const { return m_mapCount.find(Key(strTaskID)) != m_mapCount.end(); }
 
+	// Whether a record carries the ID; when exactly one does and the index
+	// knows it, *ppRecord is that record (a hint: the caller checks that the
+	// record it finds there carries the ID), else NULL.
+	BOOL Find(const CString& strTaskID, const CTaskRecord** ppRecord) const
+	{
+		auto it = m_mapCount.find(Key(strTaskID));
+		*ppRecord = it != m_mapCount.end() ? it->second.pRecord : NULL;
+		return it != m_mapCount.end();
+	}
+
 private:
 	struct Hash
 	{
 		using is_transparent = void;
 		size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 	};
-	std::unordered_map<std::string, int, Hash, std::equal_to<>> m_mapCount;
+	struct ENTRY
+	{
+		int nCount = 0;
+		const CTaskRecord* pRecord = NULL;  // the one record with the ID, when known
+	};
+	std::unordered_map<std::string, ENTRY, Hash, std::equal_to<>> m_mapCount;
 	INT_PTR m_nRecords = 0;  // list entries counted, null entries included
 	BOOL m_bOrdered = TRUE;
 };

@@ -258,13 +258,27 @@ CTaskRecord* CTaskViewBase::FindTaskRec(const CString* pStrTaskID, int* pnListIn
 
 	// A task ID that no record carries needs no search.
 	m_taskIndex.Check(m_aryTaskRec);
-	if (!m_taskIndex.Contains(*pStrTaskID))
+	const CTaskRecord* pHint = NULL;
+	if (!m_taskIndex.Find(*pStrTaskID, &pHint))
 		return NULL;
 
 	// The first record with the ID. Two multi-byte strings compare equal
 	// exactly when their bytes do, so the length and the bytes are compared.
+	// When only one record has the ID and the index knows which, its place
+	// is found by the pointer, without reading every record's ID.
 	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
-	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+	int nFirst = 0;
+	if (pHint != NULL)
+	{
+		void* const* pData = m_aryTaskRec.GetData();
+		int nCount = (int)m_aryTaskRec.GetSize();
+		int i = 0;
+		while (i < nCount && pData[i] != pHint)
+			i++;
+		if (i < nCount && CTaskIdIndex::Key(((CTaskRecord*)pData[i])->strTaskID) == strKey)
+			nFirst = i;
+	}
+	for (int i = nFirst; i < m_aryTaskRec.GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->strTaskID) == strKey)
@@ -291,9 +305,15 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 	if (pStrTaskID == NULL)
 		return nCount;
 	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
+	CRuntimeClass* pRowClass = RUNTIME_CLASS(CDatReportRecord);
 	for (int i = 0; i < nCount; i++)
 	{
-		CDatReportRecord* pRecord = DYNAMIC_DOWNCAST(CDatReportRecord, pRecords->GetAt(i));
+		// The grid's rows are of the one class: the class chain is walked
+		// only for another.
+		CXTPReportRecord* pAny = pRecords->GetAt(i);
+		CDatReportRecord* pRecord = pAny != NULL && pAny->GetRuntimeClass() == pRowClass
+		                                ? static_cast<CDatReportRecord*>(pAny)
+		                                : DYNAMIC_DOWNCAST(CDatReportRecord, pAny);
 		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->m_strTaskID) == strKey)
 			return i;
 	}
@@ -333,6 +353,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		// The task keeps its place, even if its set time changed.
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
 		m_taskIndex.NoteReplaced(m_aryTaskRec, nListIndex);
+		m_taskIndex.Replaced(pCopy->strTaskID, pCopy);
 		if (IsValidRow(m_wndReport, nRowIndex))
 			AddRecord(pCopy, FALSE, nRowIndex);
 		delete pOld;
@@ -388,7 +409,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		}
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
-		m_taskIndex.Added(pCopy->strTaskID);
+		m_taskIndex.Added(pCopy->strTaskID, pCopy);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
 
