@@ -259,24 +259,13 @@ private:
 
 	fs::path Folder(const std::string& strUser) const { return m_dir / "user" / "VTrade" / strUser; }
 
-	// The history view, shown at the host window's size, its first query done.
-	ITradeView* OpenHistory()
-	{
-		ITradeView* pView = m_host.GetHisTradeView();
-		if (pView == nullptr)
-			return nullptr;
-		HWND hView = pView->GetViewHwnd();
-		::ShowWindow(hView, SW_SHOW);
-		::MoveWindow(hView, 0, 0, 1000, 600, TRUE);
-		m_host.Pump();
-		ChooseAllAccounts(hView);
-		m_host.Pump();
-		return pView;
-	}
+	// A view shown at the host window's size, all accounts chosen, its first
+	// query done.
+	ITradeView* OpenHistory() { return Show(m_host.GetHisTradeView()); }
+	ITradeView* OpenCurrent() { return Show(m_host.GetTradeView()); }
 
-	ITradeView* OpenCurrent()
+	ITradeView* Show(ITradeView* pView)
 	{
-		ITradeView* pView = m_host.GetTradeView();
 		if (pView == nullptr)
 			return nullptr;
 		HWND hView = pView->GetViewHwnd();
