@@ -542,6 +542,9 @@ __attribute__((weak)) void _ZNK10CCmdTarget15GetRuntimeClassEv();  // CCmdTarget
 __attribute__((weak)) void _ZN10CCmdTargetD1Ev();  // CCmdTarget::~CCmdTarget()
 __attribute__((weak)) void _ZN10CCmdTarget8OnCmdMsgEjiPvP18AFX_CMDHANDLERINFO();  // CCmdTarget::OnCmdMsg(unsigned int, int, void*, AFX_CMDHANDLERINFO*)
 __attribute__((weak)) void _ZNK10CCmdTarget16FindMessageEntryEjjj();  // CCmdTarget::FindMessageEntry(unsigned int, unsigned int, unsigned int) const
+__attribute__((weak)) void _ZN10CCmdTarget15BeginWaitCursorEv();  // CCmdTarget::BeginWaitCursor()
+__attribute__((weak)) void _ZN10CCmdTarget13EndWaitCursorEv();  // CCmdTarget::EndWaitCursor()
+__attribute__((weak)) void _ZN10CCmdTarget17RestoreWaitCursorEv();  // CCmdTarget::RestoreWaitCursor()
 __attribute__((weak)) void _ZN10CCmdTarget17GetThisMessageMapEv();  // CCmdTarget::GetThisMessageMap()
 __attribute__((weak)) void _ZNK10CCmdTarget13GetMessageMapEv();  // CCmdTarget::GetMessageMap() const
 __attribute__((weak)) void _ZN4CWnd12CreateObjectEv();  // CWnd::CreateObject()
@@ -791,6 +794,10 @@ __attribute__((weak)) void _ZN7CWinAppD1Ev();  // CWinApp::~CWinApp()
 __attribute__((weak)) void _ZN7CWinApp12InitInstanceEv();  // CWinApp::InitInstance()
 __attribute__((weak)) void _ZN7CWinApp12ExitInstanceEv();  // CWinApp::ExitInstance()
 __attribute__((weak)) void _ZN7CWinApp3RunEv();  // CWinApp::Run()
+__attribute__((weak)) void _ZN7CWinApp12DoWaitCursorEi();  // CWinApp::DoWaitCursor(int)
+__attribute__((weak)) void _ZN11CWaitCursorC1Ev();  // CWaitCursor::CWaitCursor()
+__attribute__((weak)) void _ZN11CWaitCursorD1Ev();  // CWaitCursor::~CWaitCursor()
+__attribute__((weak)) void _ZN11CWaitCursor7RestoreEv();  // CWaitCursor::Restore()
 __attribute__((weak)) void _Z13AfxGetMainWndv();  // AfxGetMainWnd()
 __attribute__((weak)) void _Z13AfxMessageBoxPKcjj();  // AfxMessageBox(char const*, unsigned int, unsigned int)
 __attribute__((weak)) void _Z13AfxMessageBoxjjj();  // AfxMessageBox(unsigned int, unsigned int, unsigned int)
@@ -843,6 +850,7 @@ __attribute__((weak)) void _ZN2vt15CreateSurfaceDCEPNS_7SurfaceE8tagPOINTRKSt6ve
 __attribute__((weak)) void _ZN2vt15DeleteSurfaceDCEP5HDC__();  // vt::DeleteSurfaceDC(HDC__*)
 __attribute__((weak)) void _ZN2vt11SurfaceOfDCEP5HDC__();  // vt::SurfaceOfDC(HDC__*)
 __attribute__((weak)) void _ZN2vt14SaveSurfacePngERKNS_7SurfaceEPKcPK7tagRECT();  // vt::SaveSurfacePng(vt::Surface const&, char const*, tagRECT const*)
+__attribute__((weak)) void _ZN2vt13DrawWorkCountEv();  // vt::DrawWorkCount()
 // win/winctrl.h
 __attribute__((weak)) void _Z24VtRegisterControlClassesv();  // VtRegisterControlClasses()
 // win/windlg.h
@@ -895,6 +903,7 @@ __attribute__((weak)) void _Z14VtErrnoToWin32i();  // VtErrnoToWin32(int)
 __attribute__((weak)) void _Z19VtWindowsPathToUnixB5cxx11PKc();  // VtWindowsPathToUnix[abi:cxx11](char const*)
 __attribute__((weak)) void _Z19VtUnixPathToWindowsB5cxx11PKc();  // VtUnixPathToWindows[abi:cxx11](char const*)
 __attribute__((weak)) void _Z13VtDriveFolderB5cxx11c();  // VtDriveFolder[abi:cxx11](char)
+__attribute__((weak)) void _Z17VtGetFileIdentityPKcP16VT_FILE_IDENTITY();  // VtGetFileIdentity(char const*, VT_FILE_IDENTITY*)
 __attribute__((weak)) void _Z16VtSetProgramPathPKc();  // VtSetProgramPath(char const*)
 __attribute__((weak)) void _Z16VtGetProgramPathB5cxx11v();  // VtGetProgramPath[abi:cxx11]()
 __attribute__((weak)) void _Z17GetModuleFileNameP11HINSTANCE__Pcj();  // GetModuleFileName(HINSTANCE__*, char*, unsigned int)
@@ -903,6 +912,8 @@ __attribute__((weak)) void _Z15GetModuleHandlePKc();  // GetModuleHandle(char co
 __attribute__((weak)) void _Z16GetModuleHandleAPKc();  // GetModuleHandleA(char const*)
 __attribute__((weak)) void _Z17GetFileAttributesPKc();  // GetFileAttributes(char const*)
 __attribute__((weak)) void _Z18GetFileAttributesAPKc();  // GetFileAttributesA(char const*)
+__attribute__((weak)) void _Z19GetFileAttributesExPKc23_GET_FILEEX_INFO_LEVELSPv();  // GetFileAttributesEx(char const*, _GET_FILEEX_INFO_LEVELS, void*)
+__attribute__((weak)) void _Z20GetFileAttributesExAPKc23_GET_FILEEX_INFO_LEVELSPv();  // GetFileAttributesExA(char const*, _GET_FILEEX_INFO_LEVELS, void*)
 __attribute__((weak)) void _Z15CreateDirectoryPKcP20_SECURITY_ATTRIBUTES();  // CreateDirectory(char const*, _SECURITY_ATTRIBUTES*)
 __attribute__((weak)) void _Z16CreateDirectoryAPKcP20_SECURITY_ATTRIBUTES();  // CreateDirectoryA(char const*, _SECURITY_ATTRIBUTES*)
 __attribute__((weak)) void _Z15RemoveDirectoryPKc();  // RemoveDirectory(char const*)
@@ -1083,6 +1094,7 @@ __attribute__((weak)) void _Z20VtFindDialogTemplateP11HINSTANCE__j();  // VtFind
 __attribute__((weak)) void _Z12VtFindBitmapP11HINSTANCE__j();  // VtFindBitmap(HINSTANCE__*, unsigned int)
 // win/wintime.h
 __attribute__((weak)) void _Z16VtSetCurrentTimei();  // VtSetCurrentTime(int)
+__attribute__((weak)) void _Z18VtSetAdvancingTimeii();  // VtSetAdvancingTime(int, int)
 __attribute__((weak)) void _Z16VtUseSystemClockv();  // VtUseSystemClock()
 __attribute__((weak)) void _Z16VtGetCurrentTimev();  // VtGetCurrentTime()
 __attribute__((weak)) void _Z12GetLocalTimeP11_SYSTEMTIME();  // GetLocalTime(_SYSTEMTIME*)
@@ -1263,6 +1275,7 @@ __attribute__((weak)) void _ZN19CXTPResourceManager8InstanceEv();  // CXTPResour
 __attribute__((weak)) void _Z18XTPResourceManagerv();  // XTPResourceManager()
 // xtp/xtpreport.h
 __attribute__((weak)) void _Z29XTPRegisterReportControlClassv();  // XTPRegisterReportControlClass()
+__attribute__((weak)) void _Z18XTPCompareCaptionsPKcS0_();  // XTPCompareCaptions(char const*, char const*)
 __attribute__((weak)) void _ZNK20CXTPReportRecordItem15GetRuntimeClassEv();  // CXTPReportRecordItem::GetRuntimeClass() const
 __attribute__((weak)) void _ZN20CXTPReportRecordItemC1Ev();  // CXTPReportRecordItem::CXTPReportRecordItem()
 __attribute__((weak)) void _ZN20CXTPReportRecordItemD1Ev();  // CXTPReportRecordItem::~CXTPReportRecordItem()
@@ -1274,6 +1287,7 @@ __attribute__((weak)) void _ZN20CXTPReportRecordItem12DrawCheckBoxEP29XTP_REPORT
 __attribute__((weak)) void _ZN20CXTPReportRecordItem13OnRequestEditEP30XTP_REPORTRECORDITEM_CLICKARGS();  // CXTPReportRecordItem::OnRequestEdit(XTP_REPORTRECORDITEM_CLICKARGS*)
 __attribute__((weak)) void _ZN20CXTPReportRecordItem10GetCaptionEP16CXTPReportColumn();  // CXTPReportRecordItem::GetCaption(CXTPReportColumn*)
 __attribute__((weak)) void _ZN20CXTPReportRecordItem10SetCaptionEPKc();  // CXTPReportRecordItem::SetCaption(char const*)
+__attribute__((weak)) void _ZN20CXTPReportRecordItem7CompareEP16CXTPReportColumnPS_();  // CXTPReportRecordItem::Compare(CXTPReportColumn*, CXTPReportRecordItem*)
 __attribute__((weak)) void _ZNK20CXTPReportRecordItem8GetIndexEv();  // CXTPReportRecordItem::GetIndex() const
 __attribute__((weak)) void _ZNK24CXTPReportRecordItemText15GetRuntimeClassEv();  // CXTPReportRecordItemText::GetRuntimeClass() const
 __attribute__((weak)) void _ZN24CXTPReportRecordItemTextC1EPKc();  // CXTPReportRecordItemText::CXTPReportRecordItemText(char const*)
@@ -1284,6 +1298,7 @@ __attribute__((weak)) void _ZN26CXTPReportRecordItemNumberC1Ed();  // CXTPReport
 __attribute__((weak)) void _ZN26CXTPReportRecordItemNumberC1EdPKc();  // CXTPReportRecordItemNumber::CXTPReportRecordItemNumber(double, char const*)
 __attribute__((weak)) void _ZN26CXTPReportRecordItemNumberD1Ev();  // CXTPReportRecordItemNumber::~CXTPReportRecordItemNumber()
 __attribute__((weak)) void _ZN26CXTPReportRecordItemNumber10GetCaptionEP16CXTPReportColumn();  // CXTPReportRecordItemNumber::GetCaption(CXTPReportColumn*)
+__attribute__((weak)) void _ZN26CXTPReportRecordItemNumber7CompareEP16CXTPReportColumnP20CXTPReportRecordItem();  // CXTPReportRecordItemNumber::Compare(CXTPReportColumn*, CXTPReportRecordItem*)
 __attribute__((weak)) void _ZNK16CXTPReportRecord15GetRuntimeClassEv();  // CXTPReportRecord::GetRuntimeClass() const
 __attribute__((weak)) void _ZN16CXTPReportRecordC1Ev();  // CXTPReportRecord::CXTPReportRecord()
 __attribute__((weak)) void _ZN16CXTPReportRecordD1Ev();  // CXTPReportRecord::~CXTPReportRecord()
@@ -1315,6 +1330,8 @@ __attribute__((weak)) void _ZN16CXTPReportColumn8SetWidthEi();  // CXTPReportCol
 __attribute__((weak)) void _ZNK16CXTPReportColumn12GetDrawWidthEv();  // CXTPReportColumn::GetDrawWidth() const
 __attribute__((weak)) void _ZN16CXTPReportColumn11SetMinWidthEi();  // CXTPReportColumn::SetMinWidth(int)
 __attribute__((weak)) void _ZN16CXTPReportColumn10SetVisibleEi();  // CXTPReportColumn::SetVisible(int)
+__attribute__((weak)) void _ZNK16CXTPReportColumn8IsSortedEv();  // CXTPReportColumn::IsSorted() const
+__attribute__((weak)) void _ZNK16CXTPReportColumn18IsSortedIncreasingEv();  // CXTPReportColumn::IsSortedIncreasing() const
 __attribute__((weak)) void _ZN16CXTPReportColumn12SetAlignmentEi();  // CXTPReportColumn::SetAlignment(int)
 __attribute__((weak)) void _ZN16CXTPReportColumn18SetHeaderAlignmentEi();  // CXTPReportColumn::SetHeaderAlignment(int)
 __attribute__((weak)) void _ZN16CXTPReportColumn15SetHeaderIndentEi();  // CXTPReportColumn::SetHeaderIndent(int)
@@ -1359,6 +1376,8 @@ __attribute__((weak)) void _ZN22CXTPReportPaintManager12GetRowHeightEP3CDCP13CXT
 __attribute__((weak)) void _ZN22CXTPReportPaintManager15GetHeaderHeightEP3CDC();  // CXTPReportPaintManager::GetHeaderHeight(CDC*)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager15DrawItemCaptionEP29XTP_REPORTRECORDITEM_DRAWARGSP28XTP_REPORTRECORDITEM_METRICS();  // CXTPReportPaintManager::DrawItemCaption(XTP_REPORTRECORDITEM_DRAWARGS*, XTP_REPORTRECORDITEM_METRICS*)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager16DrawColumnHeaderEP3CDCP16CXTPReportColumn5CRectiP10CImageList();  // CXTPReportPaintManager::DrawColumnHeader(CDC*, CXTPReportColumn*, CRect, int, CImageList*)
+__attribute__((weak)) void _ZN22CXTPReportPaintManager15ShadeSortColumnEj();  // CXTPReportPaintManager::ShadeSortColumn(unsigned int)
+__attribute__((weak)) void _ZN22CXTPReportPaintManager16DrawSortTriangleEP3CDC5CRecti();  // CXTPReportPaintManager::DrawSortTriangle(CDC*, CRect, int)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii();  // CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect();  // CXTPReportPaintManager::DrawNoItems(CDC*, CRect)
 __attribute__((weak)) void _ZNK17CXTPReportControl15GetRuntimeClassEv();  // CXTPReportControl::GetRuntimeClass() const
@@ -1369,6 +1388,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl9AddRecordEP16CXTPReportRecord(
 __attribute__((weak)) void _ZN17CXTPReportControl9AddColumnEP16CXTPReportColumn();  // CXTPReportControl::AddColumn(CXTPReportColumn*)
 __attribute__((weak)) void _ZN17CXTPReportControl10ShowHeaderEi();  // CXTPReportControl::ShowHeader(int)
 __attribute__((weak)) void _ZN17CXTPReportControl8PopulateEv();  // CXTPReportControl::Populate()
+__attribute__((weak)) void _ZN17CXTPReportControl13SetSortColumnEP16CXTPReportColumni();  // CXTPReportControl::SetSortColumn(CXTPReportColumn*, int)
 __attribute__((weak)) void _ZN17CXTPReportControl13GetScreenRowsEv();  // CXTPReportControl::GetScreenRows()
 __attribute__((weak)) void _ZN17CXTPReportControl14SetVirtualModeEP16CXTPReportRecordi();  // CXTPReportControl::SetVirtualMode(CXTPReportRecord*, int)
 __attribute__((weak)) void _ZNK17CXTPReportControl13IsVirtualModeEv();  // CXTPReportControl::IsVirtualMode() const
@@ -1385,6 +1405,8 @@ __attribute__((weak)) void _ZN17CXTPReportControl16AdjustScrollBarsEv();  // CXT
 __attribute__((weak)) void _ZN17CXTPReportControl13RedrawControlEv();  // CXTPReportControl::RedrawControl()
 __attribute__((weak)) void _ZN17CXTPReportControl15SetPaintManagerEP22CXTPReportPaintManager();  // CXTPReportControl::SetPaintManager(CXTPReportPaintManager*)
 __attribute__((weak)) void _ZN17CXTPReportControl12SetGridStyleEi18XTPReportGridStyle();  // CXTPReportControl::SetGridStyle(int, XTPReportGridStyle)
+__attribute__((weak)) void _ZN17CXTPReportControl10GetTipTextE6CPoint();  // CXTPReportControl::GetTipText(CPoint)
+__attribute__((weak)) void _ZNK17CXTPReportControl12GetTipWindowEv();  // CXTPReportControl::GetTipWindow() const
 __attribute__((weak)) void _ZNK17CXTPReportControl19SendMessageToParentEP13CXTPReportRowP20CXTPReportRecordItemP16CXTPReportColumnjP6CPointi();  // CXTPReportControl::SendMessageToParent(CXTPReportRow*, CXTPReportRecordItem*, CXTPReportColumn*, unsigned int, CPoint*, int) const
 __attribute__((weak)) void _ZNK17CXTPReportControl17SendNotifyMessageEjP8tagNMHDR();  // CXTPReportControl::SendNotifyMessage(unsigned int, tagNMHDR*) const
 __attribute__((weak)) void _ZNK17CXTPReportControl18GetReportRectangleEv();  // CXTPReportControl::GetReportRectangle() const
@@ -1396,6 +1418,9 @@ __attribute__((weak)) void _ZNK17CXTPReportControl8CellRectERK5CRectii();  // CX
 __attribute__((weak)) void _ZN17CXTPReportControl9RowHeightEi();  // CXTPReportControl::RowHeight(int)
 __attribute__((weak)) void _ZN17CXTPReportControl12EnsureLayoutEv();  // CXTPReportControl::EnsureLayout()
 __attribute__((weak)) void _ZN17CXTPReportControl15OnRecordRemovedEP16CXTPReportRecord();  // CXTPReportControl::OnRecordRemoved(CXTPReportRecord*)
+__attribute__((weak)) void _ZN17CXTPReportControl16OnRecordInsertedEiP16CXTPReportRecord();  // CXTPReportControl::OnRecordInserted(int, CXTPReportRecord*)
+__attribute__((weak)) void _ZN17CXTPReportControl13OnRecordTakenEi();  // CXTPReportControl::OnRecordTaken(int)
+__attribute__((weak)) void _ZN17CXTPReportControl17OnRecordsReplacedEv();  // CXTPReportControl::OnRecordsReplaced()
 __attribute__((weak)) void _ZN17CXTPReportControl15OnItemDestroyedEP20CXTPReportRecordItem();  // CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem*)
 __attribute__((weak)) void _ZN17CXTPReportControl16OnColumnsChangedEv();  // CXTPReportControl::OnColumnsChanged()
 __attribute__((weak)) void _ZN17CXTPReportControl7OnPaintEv();  // CXTPReportControl::OnPaint()
@@ -1415,9 +1440,17 @@ __attribute__((weak)) void _ZN17CXTPReportControl11OnKillFocusEP4CWnd();  // CXT
 __attribute__((weak)) void _ZN17CXTPReportControl16OnCaptureChangedEP4CWnd();  // CXTPReportControl::OnCaptureChanged(CWnd*)
 __attribute__((weak)) void _ZN17CXTPReportControl16OnSysColorChangeEv();  // CXTPReportControl::OnSysColorChange()
 __attribute__((weak)) void _ZN17CXTPReportControl11OnSetCursorEP4CWndjj();  // CXTPReportControl::OnSetCursor(CWnd*, unsigned int, unsigned int)
+__attribute__((weak)) void _ZN17CXTPReportControl7OnTimerEm();  // CXTPReportControl::OnTimer(unsigned long)
+__attribute__((weak)) void _ZN17CXTPReportControl12OnMouseLeaveEv();  // CXTPReportControl::OnMouseLeave()
 __attribute__((weak)) void _ZN17CXTPReportControl6OnDrawEP3CDC();  // CXTPReportControl::OnDraw(CDC*)
 __attribute__((weak)) void _ZNK17CXTPReportControl13GetMessageMapEv();  // CXTPReportControl::GetMessageMap() const
 __attribute__((weak)) void _ZN17CXTPReportControl17GetThisMessageMapEv();  // CXTPReportControl::GetThisMessageMap()
+__attribute__((weak)) void _ZN17CXTPReportControl11TipTargetAtE6CPoint();  // CXTPReportControl::TipTargetAt(CPoint)
+__attribute__((weak)) void _ZN17CXTPReportControl8TrackTipE6CPoint();  // CXTPReportControl::TrackTip(CPoint)
+__attribute__((weak)) void _ZN17CXTPReportControl7ShowTipEv();  // CXTPReportControl::ShowTip()
+__attribute__((weak)) void _ZN17CXTPReportControl7HideTipEv();  // CXTPReportControl::HideTip()
+__attribute__((weak)) void _ZN17CXTPReportControl8SortRowsEv();  // CXTPReportControl::SortRows()
+__attribute__((weak)) void _ZN17CXTPReportControl17OnHeaderClickSortEP16CXTPReportColumn();  // CXTPReportControl::OnHeaderClickSort(CXTPReportColumn*)
 __attribute__((weak)) void _ZNK17CXTPReportControl18UpdateColumnWidthsEv();  // CXTPReportControl::UpdateColumnWidths() const
 __attribute__((weak)) void _ZN17CXTPReportControl16MeasureRowHeightEP13CXTPReportRow();  // CXTPReportControl::MeasureRowHeight(CXTPReportRow*)
 __attribute__((weak)) void _ZN17CXTPReportControl9MeasureDCEv();  // CXTPReportControl::MeasureDC()
@@ -1436,6 +1469,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl10ScrollRowsEi();  // CXTPRepor
 __attribute__((weak)) void _ZN17CXTPReportControl13EndHeaderDragEi6CPoint();  // CXTPReportControl::EndHeaderDrag(int, CPoint)
 __attribute__((weak)) void _ZN17CXTPReportControl14ApplySelectionEiii();  // CXTPReportControl::ApplySelection(int, int, int)
 __attribute__((weak)) void _ZN17CXTPReportControl14CanChangeFocusEP13CXTPReportRow();  // CXTPReportControl::CanChangeFocus(CXTPReportRow*)
+__attribute__((weak)) void _ZN17CXTPReportControl17PopulateByChangesEP16CXTPReportRecordi();  // CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)
 }
 
 extern void (*const kPlatformDeclaredFunctions[])();
@@ -1964,6 +1998,9 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN10CCmdTargetD1Ev,
     _ZN10CCmdTarget8OnCmdMsgEjiPvP18AFX_CMDHANDLERINFO,
     _ZNK10CCmdTarget16FindMessageEntryEjjj,
+    _ZN10CCmdTarget15BeginWaitCursorEv,
+    _ZN10CCmdTarget13EndWaitCursorEv,
+    _ZN10CCmdTarget17RestoreWaitCursorEv,
     _ZN10CCmdTarget17GetThisMessageMapEv,
     _ZNK10CCmdTarget13GetMessageMapEv,
     _ZN4CWnd12CreateObjectEv,
@@ -2213,6 +2250,10 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN7CWinApp12InitInstanceEv,
     _ZN7CWinApp12ExitInstanceEv,
     _ZN7CWinApp3RunEv,
+    _ZN7CWinApp12DoWaitCursorEi,
+    _ZN11CWaitCursorC1Ev,
+    _ZN11CWaitCursorD1Ev,
+    _ZN11CWaitCursor7RestoreEv,
     _Z13AfxGetMainWndv,
     _Z13AfxMessageBoxPKcjj,
     _Z13AfxMessageBoxjjj,
@@ -2262,6 +2303,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN2vt15DeleteSurfaceDCEP5HDC__,
     _ZN2vt11SurfaceOfDCEP5HDC__,
     _ZN2vt14SaveSurfacePngERKNS_7SurfaceEPKcPK7tagRECT,
+    _ZN2vt13DrawWorkCountEv,
     _Z24VtRegisterControlClassesv,
     _Z26CreateDialogIndirectParamAP11HINSTANCE__PK14VT_DLGTEMPLATEP6HWND__PFlS5_jmlEl,
     _Z18CreateDialogParamAP11HINSTANCE__PKcP6HWND__PFlS4_jmlEl,
@@ -2311,6 +2353,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z19VtWindowsPathToUnixB5cxx11PKc,
     _Z19VtUnixPathToWindowsB5cxx11PKc,
     _Z13VtDriveFolderB5cxx11c,
+    _Z17VtGetFileIdentityPKcP16VT_FILE_IDENTITY,
     _Z16VtSetProgramPathPKc,
     _Z16VtGetProgramPathB5cxx11v,
     _Z17GetModuleFileNameP11HINSTANCE__Pcj,
@@ -2319,6 +2362,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z16GetModuleHandleAPKc,
     _Z17GetFileAttributesPKc,
     _Z18GetFileAttributesAPKc,
+    _Z19GetFileAttributesExPKc23_GET_FILEEX_INFO_LEVELSPv,
+    _Z20GetFileAttributesExAPKc23_GET_FILEEX_INFO_LEVELSPv,
     _Z15CreateDirectoryPKcP20_SECURITY_ATTRIBUTES,
     _Z16CreateDirectoryAPKcP20_SECURITY_ATTRIBUTES,
     _Z15RemoveDirectoryPKc,
@@ -2495,6 +2540,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z20VtFindDialogTemplateP11HINSTANCE__j,
     _Z12VtFindBitmapP11HINSTANCE__j,
     _Z16VtSetCurrentTimei,
+    _Z18VtSetAdvancingTimeii,
     _Z16VtUseSystemClockv,
     _Z16VtGetCurrentTimev,
     _Z12GetLocalTimeP11_SYSTEMTIME,
@@ -2671,6 +2717,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN19CXTPResourceManager8InstanceEv,
     _Z18XTPResourceManagerv,
     _Z29XTPRegisterReportControlClassv,
+    _Z18XTPCompareCaptionsPKcS0_,
     _ZNK20CXTPReportRecordItem15GetRuntimeClassEv,
     _ZN20CXTPReportRecordItemC1Ev,
     _ZN20CXTPReportRecordItemD1Ev,
@@ -2682,6 +2729,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN20CXTPReportRecordItem13OnRequestEditEP30XTP_REPORTRECORDITEM_CLICKARGS,
     _ZN20CXTPReportRecordItem10GetCaptionEP16CXTPReportColumn,
     _ZN20CXTPReportRecordItem10SetCaptionEPKc,
+    _ZN20CXTPReportRecordItem7CompareEP16CXTPReportColumnPS_,
     _ZNK20CXTPReportRecordItem8GetIndexEv,
     _ZNK24CXTPReportRecordItemText15GetRuntimeClassEv,
     _ZN24CXTPReportRecordItemTextC1EPKc,
@@ -2692,6 +2740,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN26CXTPReportRecordItemNumberC1EdPKc,
     _ZN26CXTPReportRecordItemNumberD1Ev,
     _ZN26CXTPReportRecordItemNumber10GetCaptionEP16CXTPReportColumn,
+    _ZN26CXTPReportRecordItemNumber7CompareEP16CXTPReportColumnP20CXTPReportRecordItem,
     _ZNK16CXTPReportRecord15GetRuntimeClassEv,
     _ZN16CXTPReportRecordC1Ev,
     _ZN16CXTPReportRecordD1Ev,
@@ -2723,6 +2772,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZNK16CXTPReportColumn12GetDrawWidthEv,
     _ZN16CXTPReportColumn11SetMinWidthEi,
     _ZN16CXTPReportColumn10SetVisibleEi,
+    _ZNK16CXTPReportColumn8IsSortedEv,
+    _ZNK16CXTPReportColumn18IsSortedIncreasingEv,
     _ZN16CXTPReportColumn12SetAlignmentEi,
     _ZN16CXTPReportColumn18SetHeaderAlignmentEi,
     _ZN16CXTPReportColumn15SetHeaderIndentEi,
@@ -2767,6 +2818,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN22CXTPReportPaintManager15GetHeaderHeightEP3CDC,
     _ZN22CXTPReportPaintManager15DrawItemCaptionEP29XTP_REPORTRECORDITEM_DRAWARGSP28XTP_REPORTRECORDITEM_METRICS,
     _ZN22CXTPReportPaintManager16DrawColumnHeaderEP3CDCP16CXTPReportColumn5CRectiP10CImageList,
+    _ZN22CXTPReportPaintManager15ShadeSortColumnEj,
+    _ZN22CXTPReportPaintManager16DrawSortTriangleEP3CDC5CRecti,
     _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii,
     _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect,
     _ZNK17CXTPReportControl15GetRuntimeClassEv,
@@ -2777,6 +2830,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl9AddColumnEP16CXTPReportColumn,
     _ZN17CXTPReportControl10ShowHeaderEi,
     _ZN17CXTPReportControl8PopulateEv,
+    _ZN17CXTPReportControl13SetSortColumnEP16CXTPReportColumni,
     _ZN17CXTPReportControl13GetScreenRowsEv,
     _ZN17CXTPReportControl14SetVirtualModeEP16CXTPReportRecordi,
     _ZNK17CXTPReportControl13IsVirtualModeEv,
@@ -2793,6 +2847,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl13RedrawControlEv,
     _ZN17CXTPReportControl15SetPaintManagerEP22CXTPReportPaintManager,
     _ZN17CXTPReportControl12SetGridStyleEi18XTPReportGridStyle,
+    _ZN17CXTPReportControl10GetTipTextE6CPoint,
+    _ZNK17CXTPReportControl12GetTipWindowEv,
     _ZNK17CXTPReportControl19SendMessageToParentEP13CXTPReportRowP20CXTPReportRecordItemP16CXTPReportColumnjP6CPointi,
     _ZNK17CXTPReportControl17SendNotifyMessageEjP8tagNMHDR,
     _ZNK17CXTPReportControl18GetReportRectangleEv,
@@ -2804,6 +2860,9 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl9RowHeightEi,
     _ZN17CXTPReportControl12EnsureLayoutEv,
     _ZN17CXTPReportControl15OnRecordRemovedEP16CXTPReportRecord,
+    _ZN17CXTPReportControl16OnRecordInsertedEiP16CXTPReportRecord,
+    _ZN17CXTPReportControl13OnRecordTakenEi,
+    _ZN17CXTPReportControl17OnRecordsReplacedEv,
     _ZN17CXTPReportControl15OnItemDestroyedEP20CXTPReportRecordItem,
     _ZN17CXTPReportControl16OnColumnsChangedEv,
     _ZN17CXTPReportControl7OnPaintEv,
@@ -2823,9 +2882,17 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl16OnCaptureChangedEP4CWnd,
     _ZN17CXTPReportControl16OnSysColorChangeEv,
     _ZN17CXTPReportControl11OnSetCursorEP4CWndjj,
+    _ZN17CXTPReportControl7OnTimerEm,
+    _ZN17CXTPReportControl12OnMouseLeaveEv,
     _ZN17CXTPReportControl6OnDrawEP3CDC,
     _ZNK17CXTPReportControl13GetMessageMapEv,
     _ZN17CXTPReportControl17GetThisMessageMapEv,
+    _ZN17CXTPReportControl11TipTargetAtE6CPoint,
+    _ZN17CXTPReportControl8TrackTipE6CPoint,
+    _ZN17CXTPReportControl7ShowTipEv,
+    _ZN17CXTPReportControl7HideTipEv,
+    _ZN17CXTPReportControl8SortRowsEv,
+    _ZN17CXTPReportControl17OnHeaderClickSortEP16CXTPReportColumn,
     _ZNK17CXTPReportControl18UpdateColumnWidthsEv,
     _ZN17CXTPReportControl16MeasureRowHeightEP13CXTPReportRow,
     _ZN17CXTPReportControl9MeasureDCEv,
@@ -2844,6 +2911,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl13EndHeaderDragEi6CPoint,
     _ZN17CXTPReportControl14ApplySelectionEiii,
     _ZN17CXTPReportControl14CanChangeFocusEP13CXTPReportRow,
+    _ZN17CXTPReportControl17PopulateByChangesEP16CXTPReportRecordi,
 };
 extern const char* const kPlatformDeclaredFunctionNames[];
 const char* const kPlatformDeclaredFunctionNames[] = {
@@ -3371,6 +3439,9 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CCmdTarget::~CCmdTarget()",
     "CCmdTarget::OnCmdMsg(unsigned int, int, void*, AFX_CMDHANDLERINFO*)",
     "CCmdTarget::FindMessageEntry(unsigned int, unsigned int, unsigned int) const",
+    "CCmdTarget::BeginWaitCursor()",
+    "CCmdTarget::EndWaitCursor()",
+    "CCmdTarget::RestoreWaitCursor()",
     "CCmdTarget::GetThisMessageMap()",
     "CCmdTarget::GetMessageMap() const",
     "CWnd::CreateObject()",
@@ -3620,6 +3691,10 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CWinApp::InitInstance()",
     "CWinApp::ExitInstance()",
     "CWinApp::Run()",
+    "CWinApp::DoWaitCursor(int)",
+    "CWaitCursor::CWaitCursor()",
+    "CWaitCursor::~CWaitCursor()",
+    "CWaitCursor::Restore()",
     "AfxGetMainWnd()",
     "AfxMessageBox(char const*, unsigned int, unsigned int)",
     "AfxMessageBox(unsigned int, unsigned int, unsigned int)",
@@ -3669,6 +3744,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "vt::DeleteSurfaceDC(HDC__*)",
     "vt::SurfaceOfDC(HDC__*)",
     "vt::SaveSurfacePng(vt::Surface const&, char const*, tagRECT const*)",
+    "vt::DrawWorkCount()",
     "VtRegisterControlClasses()",
     "CreateDialogIndirectParamA(HINSTANCE__*, VT_DLGTEMPLATE const*, HWND__*, long (*)(HWND__*, unsigned int, unsigned long, long), long)",
     "CreateDialogParamA(HINSTANCE__*, char const*, HWND__*, long (*)(HWND__*, unsigned int, unsigned long, long), long)",
@@ -3718,6 +3794,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "VtWindowsPathToUnix[abi:cxx11](char const*)",
     "VtUnixPathToWindows[abi:cxx11](char const*)",
     "VtDriveFolder[abi:cxx11](char)",
+    "VtGetFileIdentity(char const*, VT_FILE_IDENTITY*)",
     "VtSetProgramPath(char const*)",
     "VtGetProgramPath[abi:cxx11]()",
     "GetModuleFileName(HINSTANCE__*, char*, unsigned int)",
@@ -3726,6 +3803,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "GetModuleHandleA(char const*)",
     "GetFileAttributes(char const*)",
     "GetFileAttributesA(char const*)",
+    "GetFileAttributesEx(char const*, _GET_FILEEX_INFO_LEVELS, void*)",
+    "GetFileAttributesExA(char const*, _GET_FILEEX_INFO_LEVELS, void*)",
     "CreateDirectory(char const*, _SECURITY_ATTRIBUTES*)",
     "CreateDirectoryA(char const*, _SECURITY_ATTRIBUTES*)",
     "RemoveDirectory(char const*)",
@@ -3902,6 +3981,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "VtFindDialogTemplate(HINSTANCE__*, unsigned int)",
     "VtFindBitmap(HINSTANCE__*, unsigned int)",
     "VtSetCurrentTime(int)",
+    "VtSetAdvancingTime(int, int)",
     "VtUseSystemClock()",
     "VtGetCurrentTime()",
     "GetLocalTime(_SYSTEMTIME*)",
@@ -4078,6 +4158,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPResourceManager::Instance()",
     "XTPResourceManager()",
     "XTPRegisterReportControlClass()",
+    "XTPCompareCaptions(char const*, char const*)",
     "CXTPReportRecordItem::GetRuntimeClass() const",
     "CXTPReportRecordItem::CXTPReportRecordItem()",
     "CXTPReportRecordItem::~CXTPReportRecordItem()",
@@ -4089,6 +4170,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecordItem::OnRequestEdit(XTP_REPORTRECORDITEM_CLICKARGS*)",
     "CXTPReportRecordItem::GetCaption(CXTPReportColumn*)",
     "CXTPReportRecordItem::SetCaption(char const*)",
+    "CXTPReportRecordItem::Compare(CXTPReportColumn*, CXTPReportRecordItem*)",
     "CXTPReportRecordItem::GetIndex() const",
     "CXTPReportRecordItemText::GetRuntimeClass() const",
     "CXTPReportRecordItemText::CXTPReportRecordItemText(char const*)",
@@ -4099,6 +4181,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecordItemNumber::CXTPReportRecordItemNumber(double, char const*)",
     "CXTPReportRecordItemNumber::~CXTPReportRecordItemNumber()",
     "CXTPReportRecordItemNumber::GetCaption(CXTPReportColumn*)",
+    "CXTPReportRecordItemNumber::Compare(CXTPReportColumn*, CXTPReportRecordItem*)",
     "CXTPReportRecord::GetRuntimeClass() const",
     "CXTPReportRecord::CXTPReportRecord()",
     "CXTPReportRecord::~CXTPReportRecord()",
@@ -4130,6 +4213,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportColumn::GetDrawWidth() const",
     "CXTPReportColumn::SetMinWidth(int)",
     "CXTPReportColumn::SetVisible(int)",
+    "CXTPReportColumn::IsSorted() const",
+    "CXTPReportColumn::IsSortedIncreasing() const",
     "CXTPReportColumn::SetAlignment(int)",
     "CXTPReportColumn::SetHeaderAlignment(int)",
     "CXTPReportColumn::SetHeaderIndent(int)",
@@ -4174,6 +4259,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportPaintManager::GetHeaderHeight(CDC*)",
     "CXTPReportPaintManager::DrawItemCaption(XTP_REPORTRECORDITEM_DRAWARGS*, XTP_REPORTRECORDITEM_METRICS*)",
     "CXTPReportPaintManager::DrawColumnHeader(CDC*, CXTPReportColumn*, CRect, int, CImageList*)",
+    "CXTPReportPaintManager::ShadeSortColumn(unsigned int)",
+    "CXTPReportPaintManager::DrawSortTriangle(CDC*, CRect, int)",
     "CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)",
     "CXTPReportPaintManager::DrawNoItems(CDC*, CRect)",
     "CXTPReportControl::GetRuntimeClass() const",
@@ -4184,6 +4271,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::AddColumn(CXTPReportColumn*)",
     "CXTPReportControl::ShowHeader(int)",
     "CXTPReportControl::Populate()",
+    "CXTPReportControl::SetSortColumn(CXTPReportColumn*, int)",
     "CXTPReportControl::GetScreenRows()",
     "CXTPReportControl::SetVirtualMode(CXTPReportRecord*, int)",
     "CXTPReportControl::IsVirtualMode() const",
@@ -4200,6 +4288,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::RedrawControl()",
     "CXTPReportControl::SetPaintManager(CXTPReportPaintManager*)",
     "CXTPReportControl::SetGridStyle(int, XTPReportGridStyle)",
+    "CXTPReportControl::GetTipText(CPoint)",
+    "CXTPReportControl::GetTipWindow() const",
     "CXTPReportControl::SendMessageToParent(CXTPReportRow*, CXTPReportRecordItem*, CXTPReportColumn*, unsigned int, CPoint*, int) const",
     "CXTPReportControl::SendNotifyMessage(unsigned int, tagNMHDR*) const",
     "CXTPReportControl::GetReportRectangle() const",
@@ -4211,6 +4301,9 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::RowHeight(int)",
     "CXTPReportControl::EnsureLayout()",
     "CXTPReportControl::OnRecordRemoved(CXTPReportRecord*)",
+    "CXTPReportControl::OnRecordInserted(int, CXTPReportRecord*)",
+    "CXTPReportControl::OnRecordTaken(int)",
+    "CXTPReportControl::OnRecordsReplaced()",
     "CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem*)",
     "CXTPReportControl::OnColumnsChanged()",
     "CXTPReportControl::OnPaint()",
@@ -4230,9 +4323,17 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::OnCaptureChanged(CWnd*)",
     "CXTPReportControl::OnSysColorChange()",
     "CXTPReportControl::OnSetCursor(CWnd*, unsigned int, unsigned int)",
+    "CXTPReportControl::OnTimer(unsigned long)",
+    "CXTPReportControl::OnMouseLeave()",
     "CXTPReportControl::OnDraw(CDC*)",
     "CXTPReportControl::GetMessageMap() const",
     "CXTPReportControl::GetThisMessageMap()",
+    "CXTPReportControl::TipTargetAt(CPoint)",
+    "CXTPReportControl::TrackTip(CPoint)",
+    "CXTPReportControl::ShowTip()",
+    "CXTPReportControl::HideTip()",
+    "CXTPReportControl::SortRows()",
+    "CXTPReportControl::OnHeaderClickSort(CXTPReportColumn*)",
     "CXTPReportControl::UpdateColumnWidths() const",
     "CXTPReportControl::MeasureRowHeight(CXTPReportRow*)",
     "CXTPReportControl::MeasureDC()",
@@ -4251,7 +4352,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::EndHeaderDrag(int, CPoint)",
     "CXTPReportControl::ApplySelection(int, int, int)",
     "CXTPReportControl::CanChangeFocus(CXTPReportRow*)",
+    "CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)",
 };
 extern const std::size_t kPlatformDeclaredFunctionCount;
-const std::size_t kPlatformDeclaredFunctionCount = 1404;
+const std::size_t kPlatformDeclaredFunctionCount = 1438;
 // NOLINTEND
