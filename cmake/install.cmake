@@ -29,7 +29,7 @@ endif()
 # Public headers: every platform header except those internal to the library.
 file(GLOB VT_PLATFORM_HEADERS ${CMAKE_SOURCE_DIR}/platform/win/*.h ${CMAKE_SOURCE_DIR}/platform/afx/*.h
   ${CMAKE_SOURCE_DIR}/platform/msxml/*.h ${CMAKE_SOURCE_DIR}/platform/xtp/*.h)
-list(FILTER VT_PLATFORM_HEADERS EXCLUDE REGEX "/(.*_internal|ctl_common|vt_xmlparse|vt_blockcache)\\.h$")
+list(FILTER VT_PLATFORM_HEADERS EXCLUDE REGEX "/(.*_internal|ctl_common|vt_xmlparse|vt_blockcache|vt_utf8)\\.h$")
 install(FILES ${VT_PLATFORM_HEADERS}
   ${CMAKE_SOURCE_DIR}/plugin/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
   DESTINATION ${VT_INSTALL_INCLUDEDIR})

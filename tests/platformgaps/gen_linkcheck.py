@@ -31,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PLATFORM = os.path.join(ROOT, "platform")
 AREAS = ("win", "afx", "xtp")
-INTERNAL = {"user_internal.h", "gdi_internal.h", "ctl_common.h", "vt_blockcache.h"}
+INTERNAL = {"user_internal.h", "gdi_internal.h", "ctl_common.h", "vt_blockcache.h", "vt_utf8.h"}
 FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "CXXConversionDecl"}
 TEMPLATE_KINDS = {"ClassTemplateDecl", "FunctionTemplateDecl", "ClassTemplatePartialSpecializationDecl",
                   "ClassTemplateSpecializationDecl"}
