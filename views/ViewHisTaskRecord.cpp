@@ -625,11 +625,6 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------
 // Text services of the virtual record
 
-static CString FormatHistoryTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 {
 	CString strText;
@@ -643,8 +638,8 @@ CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 	{
 	case 2:  return pRecord->strStatus;
 	case 3:  return pRecord->strAccount;
-	case 4:  return FormatHistoryTime(pRecord->nHisSaveTime);
-	case 5:  return FormatHistoryTime(pRecord->nSetTime);
+	case 4:  return FormatGridTime(pRecord->nHisSaveTime);
+	case 5:  return FormatGridTime(pRecord->nSetTime);
 	case 6:  return pRecord->strTouchProdID;
 	case 7:  return pRecord->strTYPE;
 	case 8:  return pRecord->strTouchCond;

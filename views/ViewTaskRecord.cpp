@@ -289,11 +289,6 @@ BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
 // ---------------------------------------------------------------------------
 // Rows
 
-static CString FormatSetTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
@@ -377,7 +372,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
-		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatGridTime(pRec->nSetTime)));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
