@@ -1,4 +1,5 @@
-// vt_utf8.h - the platform's one UTF-8 decoder (internal to the platform).
+// vt_utf8.h - the platform's one UTF-8 decoder (internal to the platform:
+// win's code page conversion and msxml use it; no API).
 //
 // VtUtf8DecodeOne holds the rule: a sequence is well-formed as the Unicode
 // standard defines it (no overlong form, no surrogate code point, nothing
