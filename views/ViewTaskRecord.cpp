@@ -15,7 +15,8 @@
 #include "DatReportRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
+#include "TaskHandOver.h"
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
 
@@ -123,7 +124,7 @@ void CViewTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
@@ -165,7 +166,7 @@ void CViewTaskRecord::InitReportHeader()
 	}
 	catch (...)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 		ClearReport();
 	}
 
@@ -295,7 +296,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 
@@ -311,7 +312,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 			CString strTrace;
 			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
 			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return RemoveFilteredRow(bNewRow, nIndex);
 		}
 	}
@@ -341,7 +342,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	{
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
 		return FALSE;
 	}
 
@@ -394,7 +395,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		pRecord->RemoveAllItems();
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
 		return FALSE;
 	}
 
@@ -445,7 +446,7 @@ BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 
@@ -644,7 +645,8 @@ BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
 	if (!bFlag)
 	{
-		theApp.SyncHisTaskRecs();
+		if (ITaskHandOver* pHandOver = GetTaskHandOver())
+			pHandOver->SyncHisTaskRecs();
 		ClearLoadedTaskRecs();
 	}
 	return CTaskViewBase::ReloadAccounts(bFlag);
