@@ -23,8 +23,8 @@
 #   - task_readers_fuzz loads the module of the project's normal build
 #     (VT_MODULE_LIB, built with the platform when not given) and links the
 #     same instrumented DOM with its symbols exported, so that the module's
-#     calls into the DOM land on the instrumented copy too; the test host
-#     (tests/host) is compiled into it.
+#     calls into the DOM land on the instrumented copy too; the host kit
+#     (hosts/common) is compiled into it.
 #
 # A crash, leak or sanitizer report makes the script exit non-zero; the
 # crashing input is copied into fuzz/regressions/, where test_xmldoc replays
@@ -64,8 +64,8 @@ clang++ -fsanitize=fuzzer,address,undefined "${dom[@]}" "$(compile "$root/tasks/
   "$(compile "$root/fuzz/xml_reader_fuzz.cpp")" -o "$out/xml_reader_fuzz" \
   "$lib" -Wl,-rpath,"$(dirname "$lib")" $(pkg-config --libs pugixml) -ldl
 clang++ -fsanitize=fuzzer,address,undefined -rdynamic "${dom[@]}" \
-  "$(compile "$root/tests/host/TestHost.cpp" -I"$root/tests/host")" \
-  "$(compile "$root/fuzz/task_readers_fuzz.cpp" -I"$root/tests/host")" -o "$out/task_readers_fuzz" \
+  "$(compile "$root/hosts/common/RecordingHost.cpp" -I"$root/hosts/common")" \
+  "$(compile "$root/fuzz/task_readers_fuzz.cpp" -I"$root/hosts/common")" -o "$out/task_readers_fuzz" \
   "$lib" -Wl,-rpath,"$(dirname "$lib")" $(pkg-config --libs pugixml) -ldl
 
 # fuzz NAME: runs the target for the bounded time; a finding is kept in

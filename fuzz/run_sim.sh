@@ -2,7 +2,7 @@
 # Builds the usage simulator's libFuzzer front end and runs it for a bounded
 # time. Usage: fuzz/run_sim.sh [seconds]   (default 60)
 #
-# The simulator's decoder, model and runner and the test host are compiled by
+# The simulator's decoder, model and runner and the host kit are compiled by
 # clang++ with -fsanitize=fuzzer,address,undefined, so coverage of the
 # operations and of the model's rules guides the fuzzer; the module and the
 # platform come from the normal build (VT_BUILD, default build/), where the
@@ -22,14 +22,14 @@ module="$build/VantorTradeView.so"
 [ -e "$module" ] || { echo "no module in $build: build it first" >&2; exit 2; }
 
 includes=(-isystem "$root/platform/win" -isystem "$root/platform/afx" -isystem "$root/platform/msxml"
-          -isystem "$root/platform/xtp" -I"$root/plugin" -I"$root/tasks" -I"$root/tests/host")
+          -isystem "$root/platform/xtp" -I"$root/plugin" -I"$root/tasks" -I"$root/hosts/common")
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall "${includes[@]}" $(pkg-config --cflags pugixml)
        -DVT_MODULE_PATH="\"$module\"" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-sanitize=vptr)
 
 objs=()
 for src in "$root"/tests/sim/SimScript.cpp "$root"/tests/sim/SimModel.cpp "$root"/tests/sim/SimRun.cpp \
-           "$root"/tests/sim/sim_fuzz.cpp "$root"/tests/host/TestHost.cpp; do
+           "$root"/tests/sim/sim_fuzz.cpp "$root"/hosts/common/RecordingHost.cpp; do
   obj="$out/obj/$(basename "$src" .cpp).o"
   clang++ "${flags[@]}" -c "$src" -o "$obj"
   objs+=("$obj")

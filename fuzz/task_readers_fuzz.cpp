@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as both task files, read through the
 // module the way a host makes it read them. The module is loaded with dlopen
-// by the test host; every input is written as the user's TaskRecord.xml and
+// by the host kit; every input is written as the user's TaskRecord.xml and
 // as today's day file, then the host calls CheckData (the current file's
 // reader, LoadData) and reloads the accounts of an open history view (the
 // day file reader, LoadFileData, and the rows built from what it read). Any
@@ -9,7 +9,7 @@
 // The module comes from the project's normal build (VT_MODULE_LIB names it);
 // the DOM it reads with is the instrumented copy linked into this target and
 // exported from it, so coverage guides the fuzzer through the parser.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 
@@ -26,7 +26,7 @@ namespace {
 const __time32_t kNow = 1797905700;
 
 struct FuzzHost {
-	CTestHost host;
+	CRecordingHost host;
 	std::string strFolder;      // the user's folder
 	std::string strProgramDir;  // the host's program folder
 	ITradeView* pHisView = nullptr;

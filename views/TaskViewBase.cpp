@@ -132,7 +132,7 @@ BOOL CTaskViewBase::OnInitDialog()
 		m_wndReport.ModifyStyle(0x1, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP);
 		m_wndReport.SetMultipleSelection(FALSE);
 		m_wndReport.SetFocusedRow(m_wndReport.GetFocusedRow(), FALSE, FALSE);
-		pPaintManager->SetGridStyle(TRUE, (XTPReportGridStyle)1);
+		pPaintManager->SetGridStyle(TRUE, xtpReportGridSmallDots);
 		m_wndReport.AdjustScrollBars();
 	}
 
@@ -145,7 +145,7 @@ BOOL CTaskViewBase::OnInitDialog()
 void CTaskViewBase::InitControls()
 {
 	if (m_btnQuery.GetSafeHwnd() != NULL)
-		m_btnQuery.SetXButtonStyle(0x1010, TRUE);
+		m_btnQuery.SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	if (m_cboAccount.GetSafeHwnd() != NULL)
 		m_cboAccount.SetDroppedWidth(300);
 }

@@ -345,7 +345,8 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 		theApp.Trace("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
-	if (nUpdateType != 5 && nUpdateType != 6 && nUpdateType != 9)
+	if (nUpdateType != TASKREC_UPDATE_FINISHED && nUpdateType != TASKREC_UPDATE_PUSH &&
+	    nUpdateType != TASKREC_UPDATE_PUSH_ALT)
 		return TRUE;
 
 	// A batch always leaves the view showing today.

@@ -113,12 +113,12 @@ void CViewTaskRecord::InitControls()
 	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_SELECTALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::SelectAll));
 	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_CLEARALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::ClearAll));
 
-	m_btnSelect.SetXButtonStyle(0x1010, TRUE);
+	m_btnSelect.SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	CXTButton* apButtons[] = { &m_btnStartSelect, &m_btnStopSelect, &m_btnDeleteSelect, &m_btnDeleteFinished };
 	for (CXTButton* pButton : apButtons)
 	{
 		if (pButton->GetSafeHwnd() != NULL)
-			pButton->SetXButtonStyle(0x1010, TRUE);
+			pButton->SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	}
 }
 
@@ -133,7 +133,7 @@ void CViewTaskRecord::InitReportHeader()
 	CBitmap bmp;
 	BOOL bBitmap = FALSE;
 	if (m_imgReport.GetSafeHandle() == NULL)
-		m_imgReport.Create(16, 16, 0x19, 0, 1);
+		m_imgReport.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
 	if (bmp.LoadBitmap(IDB_REPORT))
 	{
 		bBitmap = TRUE;
@@ -209,7 +209,8 @@ void CViewTaskRecord::OnBtnSelect()
 {
 	CRect rcButton;
 	m_btnSelect.GetWindowRect(&rcButton);
-	UINT nCommand = CXTPCommandBars::TrackPopupMenu(&m_btnSelect.m_menu, 0x182, rcButton.left, rcButton.bottom, this);
+	UINT nCommand = CXTPCommandBars::TrackPopupMenu(&m_btnSelect.m_menu, TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD,
+	                                                rcButton.left, rcButton.bottom, this);
 	PFN_MENU_COMMAND pfnCommand = NULL;
 	if (m_btnSelect.m_mapCommands.Lookup(nCommand, pfnCommand) && pfnCommand != NULL)
 		(this->*pfnCommand)();

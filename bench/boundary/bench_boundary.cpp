@@ -1,7 +1,7 @@
 // bench_boundary.cpp - the paths a host and a trader wait on, timed through
 // the dlopen'd module, each next to an anchor measured in the same run.
 //
-// The program loads the module through the test host, as a host does, and
+// The program loads the module through the host kit, as a host does, and
 // drives it only through its exports, its view objects and their sinks. Its
 // files are written by the module's own writers (the boundary_data helper,
 // which links the module's objects). Every path runs against its anchor in
@@ -33,7 +33,7 @@
 //   --mem    only loads the 100,000-record day, reports the heap the module
 //            holds per record and ends the process right there (run it under
 //            heaptrack: its peak is then the peak of the load)
-#include "TestHost.h"
+#include "RecordingHost.h"
 #include "BoundaryRecords.h"
 
 #include <objbase.h>
@@ -339,7 +339,7 @@ private:
 	Options m_opt;
 	Sizes m_sz;
 	fs::path m_dir;
-	CTestHost m_host;
+	CRecordingHost m_host;
 	std::vector<Result> m_aryResults;
 };
 

@@ -30,7 +30,7 @@
 // The program folder is DIR, or ~/.local/share/vt-demo; --screenshot and
 // --tour without --program-dir use a temporary one that is removed at exit.
 #include "DemoMarket.h"
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <vt_sdl_presenter.h>
 
@@ -100,7 +100,7 @@ struct DemoTask
 	uint64_t nStepAt = 0;   // triggered or ordered: when the next step comes
 };
 
-class CDemoTerminal : public CTestHost
+class CDemoTerminal : public CRecordingHost
 {
 public:
 	explicit CDemoTerminal(uint32_t nSeed) : m_market(nSeed) {}
@@ -217,7 +217,7 @@ void CDemoTerminal::PostDeliver()
 
 void CDemoTerminal::StartTasks(CStringArray* pAryTaskID)
 {
-	CTestHost::StartTasks(pAryTaskID);
+	CRecordingHost::StartTasks(pAryTaskID);
 	for (int i = 0; pAryTaskID != nullptr && i < pAryTaskID->GetSize(); i++)
 	{
 		DemoTask* pTask = Find(pAryTaskID->GetAt(i));
@@ -228,7 +228,7 @@ void CDemoTerminal::StartTasks(CStringArray* pAryTaskID)
 
 void CDemoTerminal::StopTasks(CStringArray* pAryTaskID)
 {
-	CTestHost::StopTasks(pAryTaskID);
+	CRecordingHost::StopTasks(pAryTaskID);
 	for (int i = 0; pAryTaskID != nullptr && i < pAryTaskID->GetSize(); i++)
 	{
 		DemoTask* pTask = Find(pAryTaskID->GetAt(i));
@@ -244,7 +244,7 @@ void CDemoTerminal::StopTasks(CStringArray* pAryTaskID)
 
 void CDemoTerminal::DeleteTasks(CStringArray* pAryTaskID)
 {
-	CTestHost::DeleteTasks(pAryTaskID);
+	CRecordingHost::DeleteTasks(pAryTaskID);
 	for (int i = 0; pAryTaskID != nullptr && i < pAryTaskID->GetSize(); i++)
 	{
 		CString strID = pAryTaskID->GetAt(i);
@@ -269,7 +269,7 @@ static void SetTicketText(HWND hMain, int nID, const std::string& str)
 
 void CDemoTerminal::ApplyTaskRule(CTaskRecord* pRecord, CString* pStrRawRuleData, CString* pStrRawSettingData)
 {
-	CTestHost::ApplyTaskRule(pRecord, pStrRawRuleData, pStrRawSettingData);
+	CRecordingHost::ApplyTaskRule(pRecord, pStrRawRuleData, pStrRawSettingData);
 	DemoRule rule;
 	if (pStrRawRuleData == nullptr || pStrRawSettingData == nullptr ||
 	    !DemoRule::Parse(*pStrRawRuleData, *pStrRawSettingData, &rule))
@@ -290,7 +290,7 @@ void CDemoTerminal::ApplyTaskRule(CTaskRecord* pRecord, CString* pStrRawRuleData
 
 void CDemoTerminal::RequestTaskRecs()
 {
-	CTestHost::RequestTaskRecs();
+	CRecordingHost::RequestTaskRecs();
 	m_bAnswerAll = true;
 	PostDeliver();
 }
@@ -795,7 +795,7 @@ int main(int argc, char** argv)
 			fprintf(stderr, "vt_demo: cannot load the module %s\n", VT_MODULE_PATH);
 			return 1;
 		}
-		// The test host's own window stays hidden; the views live in ours.
+		// The host kit's own window stays hidden; the views live in ours.
 		::ShowWindow(host.GetWindow(), SW_HIDE);
 		for (const DemoAccount& a : DemoAccounts())
 			host.m_aryAccounts.push_back({ 1, a.strID, a.strID + " " + a.strName, "", "" });

@@ -7,7 +7,7 @@
 // finished, which then moves to the history), and writes
 // OUTDIR/current_tasks.png and OUTDIR/history.png. The user folders go to a
 // temporary program folder that is removed afterwards.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 
 	int nResult = 0;
 	{
-		CTestHost host;
+		CRecordingHost host;
 		if (!host.Load(VT_MODULE_PATH, programDir.string()))
 		{
 			fprintf(stderr, "vt_render: cannot load the module %s\n", VT_MODULE_PATH);

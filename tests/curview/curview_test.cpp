@@ -1,4 +1,4 @@
-// The current-task view through the module's real boundary: the test host
+// The current-task view through the module's real boundary: the host kit
 // loads the module with dlopen, pushes tasks through the registered sink and
 // clicks the dialog and the grid at pixel points; the host's records show
 // which commands the view sent.
@@ -7,7 +7,7 @@
 // the module's handle map (with the module's state current) and read through
 // the kit's interface; the module's own row and item classes are read by
 // their layout only (their headers), never by calling into the module.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -352,7 +352,7 @@ protected:
 
 	fs::path UserFolder() const { return m_dir / "user" / "VTrade" / m_host.m_strUserID; }
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;

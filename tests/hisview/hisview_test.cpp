@@ -1,9 +1,9 @@
-// The history view through the module's real boundary: the test host loads
+// The history view through the module's real boundary: the host kit loads
 // the module with dlopen, pushes records through the view's sink, clicks the
 // view's controls with real mouse input, and reads the day files on disk.
 // Cell texts and row heights come from the grid the way the kit paints it:
 // the rows of the view's grid and the virtual record's GetItemMetrics.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -268,7 +268,7 @@ protected:
 		return pRecord;
 	}
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;

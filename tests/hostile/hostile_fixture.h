@@ -1,10 +1,10 @@
 // hostile_fixture.h - both task files in a hostile environment, through the
-// module's real boundary: a scratch program folder, the test host with the
+// module's real boundary: a scratch program folder, the host kit with the
 // module loaded by dlopen, both views, and helpers that save a file, read it,
 // run work in a child process and keep a hung call from hanging the test.
 #pragma once
 
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 
@@ -105,7 +105,7 @@ protected:
 	// Names in the user folder, sorted.
 	std::vector<std::string> FolderNames() const;
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 	std::vector<std::unique_ptr<CTaskRecord>> m_aryOwned;
 };

@@ -1,6 +1,6 @@
-// The module through its real boundary: the test host loads it with dlopen
+// The module through its real boundary: the host kit loads it with dlopen
 // and drives it through the four exports and the view objects' interfaces.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 
@@ -52,7 +52,7 @@ protected:
 	// The host's state must be current again after every call into the module.
 	void ExpectHostState() const { EXPECT_EQ(AfxGetModuleState(), m_pHostState); }
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 	AFX_MODULE_STATE* m_pHostState = nullptr;
 };
@@ -67,7 +67,7 @@ TEST_F(SpineTest, GetReturnsTheSameObjectAndIgnoresNewArguments)
 	EXPECT_TRUE(::IsWindow(hView));
 	EXPECT_EQ(::GetParent(hView), m_host.GetWindow());
 
-	CTestHost otherHost;
+	CRecordingHost otherHost;
 	ITradeView* pAgain = m_host.GetTradeViewWith(NULL, &otherHost, &otherHost);
 	ExpectHostState();
 	EXPECT_EQ(pAgain, pView);

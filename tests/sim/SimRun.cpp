@@ -3,18 +3,18 @@
 //
 // Index:
 //   Records and accounts     the host's side of an operation, built from the tables
-//   CRunner::Impl            the test host, the views, reading both grids
+//   CRunner::Impl            the host kit, the views, reading both grids
 //   Step                     one operation against both, then Check
 //   Check                    rows, combos, host calls, files, a faulted file's bytes
 //
-// The grids are read as the test host reads them: the view's control 1001 is
+// The grids are read as the host kit reads them: the view's control 1001 is
 // found in the module's handle map (with the module's state current) and read
 // through the kit's interface; the module's row and button classes are read by
 // their layout only.
 #include "SimRun.h"
 #include "SimTexts.h"
 
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -156,7 +156,7 @@ const char* const s_apszChecked[] = { "RegisterSink", "UnregisterSink", "StartTa
 struct CRunner::Impl
 {
 	bool bVerbose = false;
-	CTestHost host;
+	CRecordingHost host;
 	CModel model;
 	fs::path dir;
 	ITradeView* apView[2] = { nullptr, nullptr };

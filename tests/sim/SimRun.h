@@ -1,4 +1,4 @@
-// SimRun.h - one usage run: the test host loads the module with dlopen, plays
+// SimRun.h - one usage run: the host kit loads the module with dlopen, plays
 // the operations against it and against the model, and after every operation
 // compares what the module shows (both grids, as the kit reads them), what it
 // sent to the host, and what it stored, with the model.
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-class CTestHost;
+class CRecordingHost;
 class ITradeView;
 struct AFX_MODULE_STATE;
 

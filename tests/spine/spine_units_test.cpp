@@ -7,7 +7,7 @@
 #include "TaskViewBase.h"
 #include "TradeViewImpl.h"
 #include "VantorTradeView.h"
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(HostInterfaces, OperationsStandAtTheirPositions)
 
 TEST(TradeViewImpl, WithoutAViewNothingHappens)
 {
-	CTestHost host;
+	CRecordingHost host;
 	CTradeViewImpl* pImpl = new CTradeViewImpl(&host, &host);
 	theApp.m_pTradeView = pImpl;
 
@@ -181,7 +181,7 @@ protected:
 		char szTemplate[] = "/tmp/vt-storage-XXXXXX";
 		m_dir = ::mkdtemp(szTemplate);
 		::VtSetProgramPath((m_dir / "host").c_str());
-		// Trace lines reach the test host's log through a view object that
+		// Trace lines reach the host kit's log through a view object that
 		// carries its services.
 		m_pImpl = new CTradeViewImpl(&m_host, &m_host);
 		theApp.m_pTradeView = m_pImpl;
@@ -205,7 +205,7 @@ protected:
 	}
 
 	fs::path m_dir;
-	CTestHost m_host;
+	CRecordingHost m_host;
 	CTradeViewImpl* m_pImpl = nullptr;
 	CStorageView m_view;
 };

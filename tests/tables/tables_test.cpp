@@ -2,7 +2,7 @@
 // boundary: the dialog templates as the module's resources hold them, and
 // the columns, image list, frozen columns, button styles and combo width of
 // the dialogs the module builds from them.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -137,7 +137,7 @@ protected:
 		return CWnd::FromHandlePermanent(::GetDlgItem(pView->GetViewHwnd(), nID));
 	}
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 };
 

@@ -1,10 +1,10 @@
 // taskfile_fixture.h - the current task file through the module's real
-// boundary: a temporary program folder, the test host with the module loaded
+// boundary: a temporary program folder, the host kit with the module loaded
 // by dlopen, and helpers that write TaskRecord.xml, open the current-task
 // view and read back what it hands the host.
 #pragma once
 
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 
@@ -72,7 +72,7 @@ protected:
 	// host call the module made.
 	bool HostSaw(const std::string& strNeedle) const;
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	fs::path m_dir;
 };
 

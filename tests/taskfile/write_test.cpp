@@ -18,7 +18,7 @@ struct PushedTask
 
 // Pushes the tasks through the view's sink as one update (type 6); the view
 // copies them, so the records are freed here.
-void PushTasks(CTestHost& host, const std::vector<PushedTask>& aryTasks)
+void PushTasks(CRecordingHost& host, const std::vector<PushedTask>& aryTasks)
 {
 	std::vector<std::unique_ptr<CTaskRecord>> aryOwned;
 	std::vector<CTaskRecord*> aryLent;

@@ -1,9 +1,9 @@
-// window_fixture.h - both views in the test host's window, as a trader sees
+// window_fixture.h - both views in the host kit's window, as a trader sees
 // them: pushes through the sink, pixels of the host's surface, input at
 // points of the host window.
 #pragma once
 
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <objbase.h>
 #include <vt_surface.h>
@@ -45,7 +45,7 @@ protected:
 	void ClickIn(HWND hWnd, POINT pt);
 	void MoveIn(HWND hWnd, POINT pt);
 
-	CTestHost m_host;
+	CRecordingHost m_host;
 	std::filesystem::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;

@@ -1,4 +1,6 @@
-// TestHost.h - a host for the module, as the trading terminal would be one.
+// RecordingHost.h - the host kit: a host for the module, as the trading
+// terminal would be one. The hosts (demo, render), the integration tests, the
+// simulator, the boundary benchmark and the fuzz targets are built on it.
 //
 // It implements every host interface at its positions, records each call the
 // module makes with its arguments (so tests can assert order), lets a test
@@ -30,12 +32,12 @@ struct HostAccount
 	std::string strRight2;
 };
 
-class CTestHost : public ITradeViewHost, public ITradeViewServices, public IUserService,
-                  public IHostLog, public ITradeService
+class CRecordingHost : public ITradeViewHost, public ITradeViewServices, public IUserService,
+                       public IHostLog, public ITradeService
 {
 public:
-	CTestHost();
-	virtual ~CTestHost();
+	CRecordingHost();
+	virtual ~CRecordingHost();
 
 	// Loading the module. Load() also points the program path at strProgramDir
 	// (the user folders land below it) and creates the host window.

@@ -1,6 +1,6 @@
-// TestHost.cpp - the test host: recording host interfaces, dlopen of the
+// RecordingHost.cpp - the host kit: recording host interfaces, dlopen of the
 // module, the host window and the message loop.
-#include "TestHost.h"
+#include "RecordingHost.h"
 
 #include <xtpkit.h>
 
@@ -13,14 +13,14 @@
 #include <sstream>
 #include <stdexcept>
 
-static CTestHost* s_pPumpingHost = nullptr;
+static CRecordingHost* s_pPumpingHost = nullptr;
 
 static LRESULT CALLBACK HostWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
 	return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
 }
 
-static const char s_szHostClass[] = "VtTestHostWindow";
+static const char s_szHostClass[] = "VtRecordingHostWindow";
 
 static void RegisterHostClass()
 {
@@ -37,19 +37,19 @@ static void RegisterHostClass()
 	s_bRegistered = true;
 }
 
-CTestHost::CTestHost()
+CRecordingHost::CRecordingHost()
 {
 	m_mapColors[4] = RGB(236, 233, 216);
 	m_mapColors[47] = RGB(255, 255, 255);
 	m_mapColors[46] = RGB(240, 244, 250);
 }
 
-CTestHost::~CTestHost()
+CRecordingHost::~CRecordingHost()
 {
 	Unload();
 }
 
-bool CTestHost::Load(const char* pszModulePath, const std::string& strProgramDir)
+bool CRecordingHost::Load(const char* pszModulePath, const std::string& strProgramDir)
 {
 	// The module takes its storage folder from the host program's path.
 	std::string strProgram = strProgramDir + "/host";
@@ -77,7 +77,7 @@ bool CTestHost::Load(const char* pszModulePath, const std::string& strProgramDir
 	return m_hWnd != nullptr;
 }
 
-void CTestHost::Unload()
+void CRecordingHost::Unload()
 {
 	if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
 		::DestroyWindow(m_hWnd);
@@ -90,33 +90,33 @@ void CTestHost::Unload()
 	m_pfnPreTranslate = nullptr;
 }
 
-ITradeView* CTestHost::GetTradeView(bool bWithServices)
+ITradeView* CRecordingHost::GetTradeView(bool bWithServices)
 {
 	return GetTradeViewWith(m_hWnd, this, bWithServices ? static_cast<ITradeViewServices*>(this) : nullptr);
 }
 
-ITradeView* CTestHost::GetHisTradeView(bool bWithServices)
+ITradeView* CRecordingHost::GetHisTradeView(bool bWithServices)
 {
 	return GetHisTradeViewWith(m_hWnd, this, bWithServices ? static_cast<ITradeViewServices*>(this) : nullptr);
 }
 
-ITradeView* CTestHost::GetTradeViewWith(HWND hParent, ITradeViewHost* pHost, ITradeViewServices* pServices)
+ITradeView* CRecordingHost::GetTradeViewWith(HWND hParent, ITradeViewHost* pHost, ITradeViewServices* pServices)
 {
 	return m_pfnGetTradeView(hParent, pHost, pServices);
 }
 
-ITradeView* CTestHost::GetHisTradeViewWith(HWND hParent, ITradeViewHost* pHost, ITradeViewServices* pServices)
+ITradeView* CRecordingHost::GetHisTradeViewWith(HWND hParent, ITradeViewHost* pHost, ITradeViewServices* pServices)
 {
 	return m_pfnGetHisTradeView(hParent, pHost, pServices);
 }
 
-int CTestHost::CheckData(const char* pszUserID)
+int CRecordingHost::CheckData(const char* pszUserID)
 {
 	CString strUserID = pszUserID;
 	return m_pfnCheckData(&strUserID);
 }
 
-BOOL CTestHost::PreTranslate(MSG* pMsg)
+BOOL CRecordingHost::PreTranslate(MSG* pMsg)
 {
 	return m_pfnPreTranslate(pMsg);
 }
@@ -129,9 +129,9 @@ static BOOL PumpPreTranslate(MSG* pMsg)
 	return s_pPumpingHost->PreTranslate(pMsg);
 }
 
-int CTestHost::Pump()
+int CRecordingHost::Pump()
 {
-	CTestHost* pPrevious = s_pPumpingHost;
+	CRecordingHost* pPrevious = s_pPumpingHost;
 	s_pPumpingHost = this;
 	int nCount = ::VtPumpMessages(PumpPreTranslate);
 	s_pPumpingHost = pPrevious;
@@ -141,14 +141,14 @@ int CTestHost::Pump()
 // ---------------------------------------------------------------------------
 // Records
 
-void CTestHost::Record(const char* pszOp, std::vector<std::string> aryArgs)
+void CRecordingHost::Record(const char* pszOp, std::vector<std::string> aryArgs)
 {
 	m_aryCalls.push_back(HostCall{ pszOp, std::move(aryArgs) });
 	if (m_fnOnCall)
 		m_fnOnCall(m_aryCalls.back());
 }
 
-size_t CTestHost::CountCalls(const std::string& strOp) const
+size_t CRecordingHost::CountCalls(const std::string& strOp) const
 {
 	size_t n = 0;
 	for (const HostCall& call : m_aryCalls)
@@ -156,7 +156,7 @@ size_t CTestHost::CountCalls(const std::string& strOp) const
 	return n;
 }
 
-const HostCall* CTestHost::LastCall(const std::string& strOp) const
+const HostCall* CRecordingHost::LastCall(const std::string& strOp) const
 {
 	for (auto it = m_aryCalls.rbegin(); it != m_aryCalls.rend(); ++it)
 		if (it->strOp == strOp)
@@ -164,7 +164,7 @@ const HostCall* CTestHost::LastCall(const std::string& strOp) const
 	return nullptr;
 }
 
-std::vector<std::string> CTestHost::CallNames() const
+std::vector<std::string> CRecordingHost::CallNames() const
 {
 	std::vector<std::string> aryNames;
 	for (const HostCall& call : m_aryCalls)
@@ -172,14 +172,14 @@ std::vector<std::string> CTestHost::CallNames() const
 	return aryNames;
 }
 
-void CTestHost::ClearRecords()
+void CRecordingHost::ClearRecords()
 {
 	m_aryCalls.clear();
 	m_aryLog.clear();
 	m_aryPreTranslated.clear();
 }
 
-int CTestHost::Push(int nUpdateType, const std::vector<CTaskRecord*>& aryRecords, ITradeViewSink* pSink)
+int CRecordingHost::Push(int nUpdateType, const std::vector<CTaskRecord*>& aryRecords, ITradeViewSink* pSink)
 {
 	if (pSink == nullptr)
 	{
@@ -239,7 +239,7 @@ CTaskRecord* NewTestRecord(const char* pszTaskID, int nStatus, __time32_t nSetTi
 // ---------------------------------------------------------------------------
 // ITradeViewHost
 
-void CTestHost::RegisterSink(ITradeViewSink* pSink)
+void CRecordingHost::RegisterSink(ITradeViewSink* pSink)
 {
 	Record("RegisterSink", {});
 	if (m_bThrowOnRegisterSink)
@@ -247,7 +247,7 @@ void CTestHost::RegisterSink(ITradeViewSink* pSink)
 	m_arySinks.push_back(pSink);
 }
 
-void CTestHost::UnregisterSink(ITradeViewSink* pSink)
+void CRecordingHost::UnregisterSink(ITradeViewSink* pSink)
 {
 	Record("UnregisterSink", {});
 	for (auto it = m_arySinks.begin(); it != m_arySinks.end(); ++it)
@@ -260,39 +260,39 @@ void CTestHost::UnregisterSink(ITradeViewSink* pSink)
 	}
 }
 
-void CTestHost::StartTasks(CStringArray* pAryTaskID)
+void CRecordingHost::StartTasks(CStringArray* pAryTaskID)
 {
 	Record("StartTasks", { JoinTaskIDs(pAryTaskID) });
 }
 
-void CTestHost::StopTasks(CStringArray* pAryTaskID)
+void CRecordingHost::StopTasks(CStringArray* pAryTaskID)
 {
 	Record("StopTasks", { JoinTaskIDs(pAryTaskID) });
 }
 
-void CTestHost::DeleteTasks(CStringArray* pAryTaskID)
+void CRecordingHost::DeleteTasks(CStringArray* pAryTaskID)
 {
 	Record("DeleteTasks", { JoinTaskIDs(pAryTaskID) });
 }
 
-void CTestHost::ApplyTaskRule(CTaskRecord* pRecord, CString* pStrRawRuleData, CString* pStrRawSettingData)
+void CRecordingHost::ApplyTaskRule(CTaskRecord* pRecord, CString* pStrRawRuleData, CString* pStrRawSettingData)
 {
 	Record("ApplyTaskRule", { pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>",
 	                          pStrRawRuleData != nullptr ? (LPCTSTR)*pStrRawRuleData : "<null>",
 	                          pStrRawSettingData != nullptr ? (LPCTSTR)*pStrRawSettingData : "<null>" });
 }
 
-void CTestHost::RequestTaskRecs()
+void CRecordingHost::RequestTaskRecs()
 {
 	Record("RequestTaskRecs", {});
 }
 
-void CTestHost::PrepareStartTasks(CPtrArray* pAryTaskRec)
+void CRecordingHost::PrepareStartTasks(CPtrArray* pAryTaskRec)
 {
 	Record("PrepareStartTasks", { JoinRecords(pAryTaskRec) });
 }
 
-BOOL CTestHost::ConvertRawRuleData(CTaskRecord* pRecord, CString* pStrIn, CString* pStrOut)
+BOOL CRecordingHost::ConvertRawRuleData(CTaskRecord* pRecord, CString* pStrIn, CString* pStrOut)
 {
 	Record("ConvertRawRuleData", { pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>",
 	                               pStrIn != nullptr ? (LPCTSTR)*pStrIn : "<null>" });
@@ -304,28 +304,28 @@ BOOL CTestHost::ConvertRawRuleData(CTaskRecord* pRecord, CString* pStrIn, CStrin
 // ---------------------------------------------------------------------------
 // ITradeViewServices, IUserService, IHostLog
 
-IUserService* CTestHost::GetUserService()
+IUserService* CRecordingHost::GetUserService()
 {
 	return m_bHasUserService ? static_cast<IUserService*>(this) : nullptr;
 }
 
-ITradeService* CTestHost::GetTradeService()
+ITradeService* CRecordingHost::GetTradeService()
 {
 	return m_bHasTradeService ? static_cast<ITradeService*>(this) : nullptr;
 }
 
-IHostLog* CTestHost::GetLog()
+IHostLog* CRecordingHost::GetLog()
 {
 	return m_bHasLog ? static_cast<IHostLog*>(this) : nullptr;
 }
 
-CString CTestHost::GetUserID()
+CString CRecordingHost::GetUserID()
 {
 	Record("GetUserID", {});
 	return CString(m_strUserID.c_str());
 }
 
-void CTestHost::LookupProduct(CWnd* /*pWnd*/, CString strText, CString* pStrProdID, CString* pStrDisplay)
+void CRecordingHost::LookupProduct(CWnd* /*pWnd*/, CString strText, CString* pStrProdID, CString* pStrDisplay)
 {
 	Record("LookupProduct", { (LPCTSTR)strText });
 	auto it = m_mapProducts.find((LPCTSTR)strText);
@@ -337,7 +337,7 @@ void CTestHost::LookupProduct(CWnd* /*pWnd*/, CString strText, CString* pStrProd
 		*pStrDisplay = it->second.second.c_str();
 }
 
-void CTestHost::WriteLog(int nLevel, CString& strText)
+void CRecordingHost::WriteLog(int nLevel, CString& strText)
 {
 	m_aryLog.emplace_back(nLevel, (LPCTSTR)strText);
 }
@@ -345,13 +345,13 @@ void CTestHost::WriteLog(int nLevel, CString& strText)
 // ---------------------------------------------------------------------------
 // ITradeService
 
-BOOL CTestHost::IsReady()
+BOOL CRecordingHost::IsReady()
 {
 	Record("IsReady", {});
 	return m_bReady;
 }
 
-void CTestHost::GetAccounts(CPtrArray* pAryAccount, int nParam1, int nParam2)
+void CRecordingHost::GetAccounts(CPtrArray* pAryAccount, int nParam1, int nParam2)
 {
 	Record("GetAccounts", { std::to_string(nParam1), std::to_string(nParam2) });
 	for (const HostAccount& account : m_aryAccounts)
@@ -368,14 +368,14 @@ void CTestHost::GetAccounts(CPtrArray* pAryAccount, int nParam1, int nParam2)
 	}
 }
 
-COLORREF CTestHost::GetColor(int nIndex)
+COLORREF CRecordingHost::GetColor(int nIndex)
 {
 	Record("GetColor", { std::to_string(nIndex) });
 	auto it = m_mapColors.find(nIndex);
 	return it != m_mapColors.end() ? it->second : RGB(0, 0, 0);
 }
 
-int CTestHost::CheckAccountRight(CString strText1, CString strText2, CString strAccID, int nAccKind, int nParam)
+int CRecordingHost::CheckAccountRight(CString strText1, CString strText2, CString strAccID, int nAccKind, int nParam)
 {
 	Record("CheckAccountRight", { (LPCTSTR)strText1, (LPCTSTR)strText2, (LPCTSTR)strAccID, std::to_string(nAccKind),
 	                              std::to_string(nParam) });
