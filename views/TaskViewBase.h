@@ -83,6 +83,8 @@ public:
 	BOOL GetSelectTaskIDs(CStringArray* pAryTaskID);
 	void PrepareStart(CStringArray* pAryTaskID);
 	COLORREF GetRowColor(int nRowIndex);
+	// A time as the grids show it: the local date and time on two lines.
+	static CString FormatGridTime(__time32_t nTime);
 	void ShowMessage(LPCTSTR lpszText);
 
 	// The date pickers of the history dialog

@@ -16,9 +16,8 @@
 #include "DatRecItems.h"
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
-#include "TaskFileNodes.h"
-#include "XmlAttrText.h"
 #include "TaskFileText.h"
+#include "CurrentTaskFile.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -46,8 +45,6 @@ static const int s_aColumnTable[15][6] =
 	{ 13, IDS_COL_SEPERATE,    120, 1, 0, 1 },
 	{ 14, IDS_COL_SENDCOUNT,   120, 1, 0, 1 },
 };
-
-static const char s_szTaskFileName[] = "TaskRecord.xml";
 
 CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
 	: CTaskViewBase(pHost, pParent, nViewType)
@@ -289,11 +286,6 @@ BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
 // ---------------------------------------------------------------------------
 // Rows
 
-static CString FormatSetTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
@@ -377,7 +369,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
-		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatGridTime(pRec->nSetTime)));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
@@ -570,12 +562,10 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CViewTaskRecord::LoadTaskFile()
 {
-	CString strUserID = GetUserID();
-	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
+	CString strPath;
+	if (!GetUserFilePath("CViewTaskRecord::LoadTaskFile", GetUserID(), CURRENT_TASK_FILE_NAME, &strPath))
 		return TRUE;
 
-	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
 	// Only records just read go through the host's conversion: after a failed
 	// read the array keeps records that were converted when they were read,
 	// and converting them again would change them a second time.
@@ -616,86 +606,24 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		else
 			strRuleData = pRecord->strRawRuleData;
 
-		// "<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n"
-		lines.Append("<TaskRecord strRuleID='");
-		lines.AppendAttr(pRecord->strRuleID);
-		lines.Append("' strRawSettingData='");
-		lines.AppendAttr(pRecord->strRawSettingData);
-		lines.Append("' strRawRuleData='");
-		lines.AppendAttr(strRuleData);
-		lines.Append("' />\n");
+		AppendCurrentTaskLine(lines, pRecord, strRuleData);
 	}
 
 	lines.AppendDocumentTail();
 	CString strDocument = lines.GetText();
-	return SaveFile(s_szTaskFileName, strDocument);
+	return SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 {
-	if (pAryTaskRec == NULL)
-		return FALSE;
-
-	static const TASKFILE_TRACE_LINES s_lines =
-	{
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
-		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
-	};
-	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
-		return FALSE;
-
-	// Up to here a failure leaves the array as it was.
-	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
-		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
-	pAryTaskRec->RemoveAll();
-
-	for (long i = 0; i < nodes.GetCount(); i++)
-	{
-		CTaskRecord record;
-		IXMLDOMNode* pNode = nodes.GetItem(i);
-		if (pNode == NULL)
-			continue;
-
-		try
-		{
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-		}
-		catch (...)
-		{
-			// A value that cannot be read as text leaves this element's fields
-			// as far as they were read.
-		}
-		pNode->Release();
-
-		CTaskRecord* pCopy = NULL;
-		try
-		{
-			pCopy = new CTaskRecord(record);
-			pAryTaskRec->Add(pCopy);
-		}
-		catch (...)
-		{
-			delete pCopy;
-			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
-		}
-	}
-	return TRUE;
+	return ReadCurrentTaskFile(strPath, pAryTaskRec);
 }
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
-		return FALSE;
-
 	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
+	if (!GetUserFilePath("CViewTaskRecord::HasStoredTasks", strUserID, CURRENT_TASK_FILE_NAME, &strPath))
+		return FALSE;
 	CPtrArray aryTaskRec;
 	LoadData(strPath, &aryTaskRec);
 	BOOL bHasRecords = aryTaskRec.GetSize() > 0;
