@@ -26,10 +26,10 @@ if(TARGET VantorTradeView)
     LIBRARY DESTINATION ${VT_INSTALL_MODULEDIR})
 endif()
 
-# Public headers: every platform header except those internal to the library.
+# Public headers: the headers in the four areas' folders (each area's internal
+# headers are in its internal/ folder, and platform/blockcache is no API).
 file(GLOB VT_PLATFORM_HEADERS ${CMAKE_SOURCE_DIR}/platform/win/*.h ${CMAKE_SOURCE_DIR}/platform/afx/*.h
   ${CMAKE_SOURCE_DIR}/platform/msxml/*.h ${CMAKE_SOURCE_DIR}/platform/xtp/*.h)
-list(FILTER VT_PLATFORM_HEADERS EXCLUDE REGEX "/(.*_internal|ctl_common|vt_xmlparse|vt_blockcache)\\.h$")
 install(FILES ${VT_PLATFORM_HEADERS}
   ${CMAKE_SOURCE_DIR}/plugin/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
   DESTINATION ${VT_INSTALL_INCLUDEDIR})

@@ -57,8 +57,8 @@ compile() {  # compile SOURCE: prints the object file
   echo "$obj"
 }
 dom=()
-for src in "$root"/platform/msxml/*.cpp "$root/platform/win/vt_blockcache.cpp"; do
-  dom+=("$(compile "$src")")
+for src in "$root"/platform/msxml/*.cpp "$root/platform/blockcache/vt_blockcache.cpp"; do
+  dom+=("$(compile "$src" -I"$root/platform/msxml/internal" -I"$root/platform/blockcache")")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${dom[@]}" "$(compile "$root/tasks/XmlDoc.cpp")" \
   "$(compile "$root/fuzz/xml_reader_fuzz.cpp")" -o "$out/xml_reader_fuzz" \

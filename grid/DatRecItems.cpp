@@ -11,6 +11,7 @@
 // Colours come from the kit's colour manager by system colour index.
 #include "stdafx.h"
 #include "DatRecItems.h"
+#include "DatReportCtrl.h"
 
 // System colour indexes used by the buttons.
 enum
@@ -170,13 +171,13 @@ void CDatRecItemButtonText::OnMouseMove(UINT nFlags, CPoint point)
 		CItemButton* pButton = m_pButtons->GetButton(i);
 		if (pButton == NULL)
 			continue;
-		if (nFlags == 0x8000)
+		if (nFlags == DATREPORT_PRESS)
 		{
 			// Disabled buttons are marked too; they still never fire.
 			if (::PtInRect(&pButton->m_rcButton, point))
 				pButton->m_bPressed = TRUE;
 		}
-		else if (nFlags == 0x4000)
+		else if (nFlags == DATREPORT_RELEASE)
 		{
 			pButton->m_bPressed = FALSE;
 		}
@@ -280,9 +281,9 @@ int CDatVirtualRecItemButtonText::Draw(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs)
 
 void CDatVirtualRecItemButtonText::OnMouseMove(UINT nFlags, CPoint point)
 {
-	if (nFlags == 0x8000)
+	if (nFlags == DATREPORT_PRESS)
 		m_ptPressed = point;
-	else if (nFlags == 0x4000)
+	else if (nFlags == DATREPORT_RELEASE)
 		m_ptPressed = CPoint(-1, -1);
 }
 

@@ -31,6 +31,13 @@ class ITradeService;
 // current-task view to the history view.
 #define TASKREC_UPDATE_FINISHED 5
 
+// The two update types of the host's own pushes that the history view takes
+// in as well (what tells them apart is the host's business); the history
+// ignores every other type, the current-task view takes every type but
+// TASKREC_UPDATE_FINISHED as new or changed tasks.
+#define TASKREC_UPDATE_PUSH     6
+#define TASKREC_UPDATE_PUSH_ALT 9
+
 // The host's account record (4280 bytes), allocated by the host with the
 // shared operator new and freed by the view that holds it. Only the fields
 // below are the module's business; the rest belongs to the host.

@@ -2,6 +2,7 @@
 //
 // Index
 //   construction, services, user ID ......... CTaskViewBase(), SetServices, SetUserID, GetUserID
+//   files ................................... EnsureFolderExist, SaveFile (through TaskStorage)
 //   dialog set-up ........................... DoDataExchange, OnInitDialog, InitControls, LayoutControls
 //   window messages ......................... OnPaint, OnSize, PreTranslateMessage, OnRemoveTaskRec
 //   task list and grid ...................... FindTaskRec, FindRowIndex, UpdateOneTaskRec, AddRecords,
@@ -10,7 +11,7 @@
 //   query ................................... OnBtnQuery
 //   accounts ................................ LoadAccounts, ClearAccounts, IsAccountSelected, GetAccountKind
 //   date pickers (history dialog) ........... GetPickerDate, SetPickerTime
-// The storage helpers (GetUserFolder, EnsureFolderExist, SaveFile) are in TaskStorage.cpp.
+// The user folder, creating folders and replacing a file are in TaskStorage.
 //
 // The task list is ordered by set time, newest first; every grid row belongs
 // to a task of the list (its record's task ID names one), while tasks may be
@@ -19,6 +20,7 @@
 #include "TaskViewBase.h"
 #include "DatRecItems.h"
 #include "DatReportRecord.h"
+#include "TaskStorage.h"
 #include "VantorTradeView.h"
 
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
@@ -87,6 +89,30 @@ CString CTaskViewBase::GetUserID()
 	return m_strUserID;
 }
 
+BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
+{
+	return CreateFolders("CTaskViewBase::EnsureFolderExist", strPath);
+}
+
+BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
+{
+	if (!m_bSaveEnabled)
+		return FALSE;
+
+	CString strPath;
+	if (!GetUserFilePath("CTaskViewBase::SaveFile", GetUserID(), lpszFileName, &strPath))
+		return FALSE;
+
+	if (!EnsureFolderExist(strPath))
+	{
+		CString strTrace;
+		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
+		theApp.Trace(strTrace, 0);
+		return FALSE;
+	}
+	return WriteTaskFile("CTaskViewBase::SaveFile", strPath, strText);
+}
+
 BOOL CTaskViewBase::LoadTaskRecs(CPtrArray* pAryTaskRec)
 {
 	if (!DoLoadTaskRecs(pAryTaskRec))
@@ -132,7 +158,7 @@ BOOL CTaskViewBase::OnInitDialog()
 		m_wndReport.ModifyStyle(0x1, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP);
 		m_wndReport.SetMultipleSelection(FALSE);
 		m_wndReport.SetFocusedRow(m_wndReport.GetFocusedRow(), FALSE, FALSE);
-		pPaintManager->SetGridStyle(TRUE, (XTPReportGridStyle)1);
+		pPaintManager->SetGridStyle(TRUE, xtpReportGridSmallDots);
 		m_wndReport.AdjustScrollBars();
 	}
 
@@ -145,7 +171,7 @@ BOOL CTaskViewBase::OnInitDialog()
 void CTaskViewBase::InitControls()
 {
 	if (m_btnQuery.GetSafeHwnd() != NULL)
-		m_btnQuery.SetXButtonStyle(0x1010, TRUE);
+		m_btnQuery.SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	if (m_cboAccount.GetSafeHwnd() != NULL)
 		m_cboAccount.SetDroppedWidth(300);
 }
@@ -506,6 +532,11 @@ void CTaskViewBase::ClearReport()
 COLORREF CTaskViewBase::GetRowColor(int nRowIndex)
 {
 	return (nRowIndex % 2 == 0) ? m_clrEvenRow : m_clrOddRow;
+}
+
+CString CTaskViewBase::FormatGridTime(__time32_t nTime)
+{
+	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
 }
 
 void CTaskViewBase::ShowMessage(LPCTSTR lpszText)

@@ -16,9 +16,8 @@
 #include "DatRecItems.h"
 #include "TaskStorage.h"
 #include "VantorTradeView.h"
-#include "TaskFileNodes.h"
-#include "XmlAttrText.h"
 #include "TaskFileText.h"
+#include "CurrentTaskFile.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -26,9 +25,9 @@ BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_NOTIFY(NM_CLICK, IDC_REPORT, OnReportClick)
 END_MESSAGE_MAP()
 
-// The grid's columns: index, caption string, width, visible, the value of
-// the column property set before adding it, auto-size.
-static const int s_aColumnTable[15][6] =
+// The grid's columns: index, caption string, width, visible, header indent,
+// auto-size.
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  1, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       60,  1, 0, 1 },
@@ -46,8 +45,6 @@ static const int s_aColumnTable[15][6] =
 	{ 13, IDS_COL_SEPERATE,    120, 1, 0, 1 },
 	{ 14, IDS_COL_SENDCOUNT,   120, 1, 0, 1 },
 };
-
-static const char s_szTaskFileName[] = "TaskRecord.xml";
 
 CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
 	: CTaskViewBase(pHost, pParent, nViewType)
@@ -113,12 +110,12 @@ void CViewTaskRecord::InitControls()
 	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_SELECTALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::SelectAll));
 	m_btnSelect.m_mapCommands.SetAt(IDS_MENU_CLEARALL, static_cast<PFN_MENU_COMMAND>(&CViewTaskRecord::ClearAll));
 
-	m_btnSelect.SetXButtonStyle(0x1010, TRUE);
+	m_btnSelect.SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	CXTButton* apButtons[] = { &m_btnStartSelect, &m_btnStopSelect, &m_btnDeleteSelect, &m_btnDeleteFinished };
 	for (CXTButton* pButton : apButtons)
 	{
 		if (pButton->GetSafeHwnd() != NULL)
-			pButton->SetXButtonStyle(0x1010, TRUE);
+			pButton->SetXButtonStyle(BS_XT_XPFLAT | BS_XT_CENTER, TRUE);
 	}
 }
 
@@ -133,7 +130,7 @@ void CViewTaskRecord::InitReportHeader()
 	CBitmap bmp;
 	BOOL bBitmap = FALSE;
 	if (m_imgReport.GetSafeHandle() == NULL)
-		m_imgReport.Create(16, 16, 0x19, 0, 1);
+		m_imgReport.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
 	if (bmp.LoadBitmap(IDB_REPORT))
 	{
 		bBitmap = TRUE;
@@ -144,20 +141,21 @@ void CViewTaskRecord::InitReportHeader()
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
-			if (pRow[0] == 0)
+			pColumn->SetVisible(column.bVisible);
+			if (column.nIndex == 0)
 				pColumn->SetMinWidth(8);
 			// The check column and the two button columns have nothing to
 			// sort by: a click on their header keeps its own meaning (the
 			// check column's toggle, OnReportClick).
-			if (pRow[0] <= 2)
+			if (column.nIndex <= 2)
 				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
@@ -209,7 +207,8 @@ void CViewTaskRecord::OnBtnSelect()
 {
 	CRect rcButton;
 	m_btnSelect.GetWindowRect(&rcButton);
-	UINT nCommand = CXTPCommandBars::TrackPopupMenu(&m_btnSelect.m_menu, 0x182, rcButton.left, rcButton.bottom, this);
+	UINT nCommand = CXTPCommandBars::TrackPopupMenu(&m_btnSelect.m_menu, TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD,
+	                                                rcButton.left, rcButton.bottom, this);
 	PFN_MENU_COMMAND pfnCommand = NULL;
 	if (m_btnSelect.m_mapCommands.Lookup(nCommand, pfnCommand) && pfnCommand != NULL)
 		(this->*pfnCommand)();
@@ -287,11 +286,6 @@ BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
 
 // ---------------------------------------------------------------------------
 // Rows
-
-static CString FormatSetTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
 
 BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
@@ -376,7 +370,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
-		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatGridTime(pRec->nSetTime)));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
@@ -569,12 +563,10 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CViewTaskRecord::LoadTaskFile()
 {
-	CString strUserID = GetUserID();
-	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
+	CString strPath;
+	if (!GetUserFilePath("CViewTaskRecord::LoadTaskFile", GetUserID(), CURRENT_TASK_FILE_NAME, &strPath))
 		return TRUE;
 
-	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
 	// Only records just read go through the host's conversion: after a failed
 	// read the array keeps records that were converted when they were read,
 	// and converting them again would change them a second time.
@@ -615,86 +607,24 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		else
 			strRuleData = pRecord->strRawRuleData;
 
-		// "<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n"
-		lines.Append("<TaskRecord strRuleID='");
-		lines.AppendAttr(pRecord->strRuleID);
-		lines.Append("' strRawSettingData='");
-		lines.AppendAttr(pRecord->strRawSettingData);
-		lines.Append("' strRawRuleData='");
-		lines.AppendAttr(strRuleData);
-		lines.Append("' />\n");
+		AppendCurrentTaskLine(lines, pRecord, strRuleData);
 	}
 
 	lines.AppendDocumentTail();
 	CString strDocument = lines.GetText();
-	return SaveFile(s_szTaskFileName, strDocument);
+	return SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 {
-	if (pAryTaskRec == NULL)
-		return FALSE;
-
-	static const TASKFILE_TRACE_LINES s_lines =
-	{
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
-		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
-	};
-	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
-		return FALSE;
-
-	// Up to here a failure leaves the array as it was.
-	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
-		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
-	pAryTaskRec->RemoveAll();
-
-	for (long i = 0; i < nodes.GetCount(); i++)
-	{
-		CTaskRecord record;
-		IXMLDOMNode* pNode = nodes.GetItem(i);
-		if (pNode == NULL)
-			continue;
-
-		try
-		{
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-		}
-		catch (...)
-		{
-			// A value that cannot be read as text leaves this element's fields
-			// as far as they were read.
-		}
-		pNode->Release();
-
-		CTaskRecord* pCopy = NULL;
-		try
-		{
-			pCopy = new CTaskRecord(record);
-			pAryTaskRec->Add(pCopy);
-		}
-		catch (...)
-		{
-			delete pCopy;
-			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
-		}
-	}
-	return TRUE;
+	return ReadCurrentTaskFile(strPath, pAryTaskRec);
 }
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
-		return FALSE;
-
 	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
+	if (!GetUserFilePath("CViewTaskRecord::HasStoredTasks", strUserID, CURRENT_TASK_FILE_NAME, &strPath))
+		return FALSE;
 	CPtrArray aryTaskRec;
 	LoadData(strPath, &aryTaskRec);
 	BOOL bHasRecords = aryTaskRec.GetSize() > 0;

@@ -13,10 +13,9 @@ Needs clang++ (its JSON syntax tree gives the linker names) and c++filt.
 Functions defined in the headers (inline bodies), pure virtual, deleted and
 defaulted ones need no definition in the library and are left out, and so is
 everything a class template declares (its members are defined in the header
-or nowhere, which a compiler already reports). The internal headers of the
-window manager, the drawing layer and the controls are left out too: they are
-no API. Declared data (static members, extern variables) is listed in the
-report only.
+or nowhere, which a compiler already reports). The internal headers (in each
+area's internal/ folder, which this does not read) are no API. Declared data
+(static members, extern variables) is listed in the report only.
 """
 
 import argparse
@@ -31,7 +30,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PLATFORM = os.path.join(ROOT, "platform")
 AREAS = ("win", "afx", "xtp")
-INTERNAL = {"user_internal.h", "gdi_internal.h", "ctl_common.h", "vt_blockcache.h"}
 FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "CXXConversionDecl"}
 TEMPLATE_KINDS = {"ClassTemplateDecl", "FunctionTemplateDecl", "ClassTemplatePartialSpecializationDecl",
                   "ClassTemplateSpecializationDecl"}
@@ -42,7 +40,7 @@ def public_headers(areas):
     for area in areas:
         folder = os.path.join(PLATFORM, area)
         for name in sorted(os.listdir(folder)):
-            if name.endswith(".h") and name not in INTERNAL:
+            if name.endswith(".h"):
                 yield os.path.join(folder, name)
 
 
