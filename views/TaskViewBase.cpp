@@ -534,6 +534,11 @@ COLORREF CTaskViewBase::GetRowColor(int nRowIndex)
 	return (nRowIndex % 2 == 0) ? m_clrEvenRow : m_clrOddRow;
 }
 
+CString CTaskViewBase::FormatGridTime(__time32_t nTime)
+{
+	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
+}
+
 void CTaskViewBase::ShowMessage(LPCTSTR lpszText)
 {
 	CString strCaption;

@@ -39,8 +39,8 @@ BEGIN_MESSAGE_MAP(CViewHisTaskRecord, CTaskViewBase)
 	ON_MESSAGE(WM_REMOVE_TASKREC, OnRemoveTaskRec)
 END_MESSAGE_MAP()
 
-// index, caption string, width, visible, column property, auto-size
-static const int s_aColumnTable[15][6] =
+// index, caption string, width, visible, header indent, auto-size
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  0, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       40,  1, 0, 1 },
@@ -152,14 +152,15 @@ void CViewHisTaskRecord::InitReportHeader()
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
+			pColumn->SetVisible(column.bVisible);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
 			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
@@ -591,11 +592,6 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------
 // Text services of the virtual record
 
-static CString FormatHistoryTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 {
 	CString strText;
@@ -609,8 +605,8 @@ CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 	{
 	case 2:  return pRecord->strStatus;
 	case 3:  return pRecord->strAccount;
-	case 4:  return FormatHistoryTime(pRecord->nHisSaveTime);
-	case 5:  return FormatHistoryTime(pRecord->nSetTime);
+	case 4:  return FormatGridTime(pRecord->nHisSaveTime);
+	case 5:  return FormatGridTime(pRecord->nSetTime);
 	case 6:  return pRecord->strTouchProdID;
 	case 7:  return pRecord->strTYPE;
 	case 8:  return pRecord->strTouchCond;

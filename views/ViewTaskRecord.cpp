@@ -26,9 +26,9 @@ BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_NOTIFY(NM_CLICK, IDC_REPORT, OnReportClick)
 END_MESSAGE_MAP()
 
-// The grid's columns: index, caption string, width, visible, the value of
-// the column property set before adding it, auto-size.
-static const int s_aColumnTable[15][6] =
+// The grid's columns: index, caption string, width, visible, header indent,
+// auto-size.
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  1, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       60,  1, 0, 1 },
@@ -142,20 +142,21 @@ void CViewTaskRecord::InitReportHeader()
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
-			if (pRow[0] == 0)
+			pColumn->SetVisible(column.bVisible);
+			if (column.nIndex == 0)
 				pColumn->SetMinWidth(8);
 			// The check column and the two button columns have nothing to
 			// sort by: a click on their header keeps its own meaning (the
 			// check column's toggle, OnReportClick).
-			if (pRow[0] <= 2)
+			if (column.nIndex <= 2)
 				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
@@ -287,11 +288,6 @@ BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
 // ---------------------------------------------------------------------------
 // Rows
 
-static CString FormatSetTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
@@ -375,7 +371,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
-		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatGridTime(pRec->nSetTime)));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
