@@ -32,7 +32,7 @@ endif()
 file(GLOB VT_PLATFORM_HEADERS ${CMAKE_SOURCE_DIR}/platform/win/*.h ${CMAKE_SOURCE_DIR}/platform/afx/*.h
   ${CMAKE_SOURCE_DIR}/platform/msxml/*.h ${CMAKE_SOURCE_DIR}/platform/xtp/*.h)
 install(FILES ${VT_PLATFORM_HEADERS}
-  ${CMAKE_SOURCE_DIR}/plugin/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
+  ${CMAKE_SOURCE_DIR}/tasks/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
   DESTINATION ${VT_INSTALL_INCLUDEDIR})
 
 install(EXPORT VantorTradeViewTargets NAMESPACE VantorTradeView:: DESTINATION ${VT_INSTALL_CMAKEDIR})

@@ -762,6 +762,13 @@ bool checkTopLevel(pugi::xml_document& doc, const std::string& text, size_t star
 
 }  // namespace
 
+char16_t VtXmlCp950Pair(unsigned lead, unsigned trail)
+{
+    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE)
+        return 0;
+    return cp950().pair[lead - 0x81][trail - 0x40];
+}
+
 bool VtXmlDecodesInPlace(const char* head, size_t n)
 {
     return declaresBig5(head, n);
