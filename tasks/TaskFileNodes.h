@@ -13,7 +13,7 @@
 // refused unread, so that a stray huge file costs neither time nor memory.
 //
 // Saving over a file that cannot be read would lose whatever the file still
-// holds: IsUnreadableTaskFile tells the saver (CTaskViewBase::SaveFile) to set
+// holds: IsUnreadableTaskFile tells the saver (WriteTaskFile) to set
 // such a file aside first. The outcome of every read is remembered with the
 // file's size and times, so that a save right after a read of the same,
 // unchanged file does not read it again.

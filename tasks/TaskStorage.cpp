@@ -14,8 +14,7 @@
 #include "stdafx.h"
 #include "TaskStorage.h"
 #include "TaskFileNodes.h"
-#include "TaskViewBase.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 CString GetProgramFolder()
 {
@@ -106,11 +105,19 @@ BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID)
 		return FALSE;
 	CString strTrace;
 	strTrace.Format("%s UserID Refused. UserID=[%s]", lpszWhere, (LPCTSTR)GetTraceableUserID(strUserID));
-	theApp.Trace(strTrace, 0);
+	TraceLine(strTrace, 0);
 	return TRUE;
 }
 
-BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
+BOOL GetUserFilePath(LPCTSTR lpszWhere, const CString& strUserID, LPCTSTR lpszFileName, CString* pStrPath)
+{
+	if (lpszWhere != NULL ? TraceRefusedUserID(lpszWhere, strUserID) : !IsPlainUserID(strUserID))
+		return FALSE;
+	pStrPath->Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), lpszFileName);
+	return TRUE;
+}
+
+BOOL CreateFolders(LPCTSTR lpszWhere, const CString& strPath)
 {
 	int nStart = 0;
 	for (;;)
@@ -126,8 +133,8 @@ BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
 		    !::CreateDirectory(strFolder, NULL))
 		{
 			CString strTrace;
-			strTrace.Format("CTaskViewBase::EnsureFolderExist CreateDirectory Folder=[%s]", (LPCTSTR)strFolder);
-			theApp.Trace(strTrace, 0);
+			strTrace.Format("%s CreateDirectory Folder=[%s]", lpszWhere, (LPCTSTR)strFolder);
+			TraceLine(strTrace, 0);
 			return FALSE;
 		}
 		nStart = nPos + 1;
@@ -154,48 +161,33 @@ static BOOL SetAsideUnreadableFile(const CString& strPath, CString& strSetAside)
 	return FALSE;
 }
 
-BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
+BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& strText)
 {
-	if (!m_bSaveEnabled)
-		return FALSE;
-
-	CString strUserID = GetUserID();
-	if (TraceRefusedUserID("CTaskViewBase::SaveFile", strUserID))
-		return FALSE;
-
-	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), lpszFileName);
-
 	CString strTrace;
-	if (!EnsureFolderExist(strPath))
-	{
-		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
-		return FALSE;
-	}
-
 	if (IsUnreadableTaskFile(strPath))
 	{
 		CString strSetAside;
 		if (!SetAsideUnreadableFile(strPath, strSetAside))
 		{
-			strTrace.Format("CTaskViewBase::SaveFile SetAside Fail. Path=[%s]", (LPCTSTR)strPath);
-			theApp.Trace(strTrace, 0);
+			strTrace.Format("%s SetAside Fail. Path=[%s]", lpszWhere, (LPCTSTR)strPath);
+			TraceLine(strTrace, 0);
 			return FALSE;
 		}
-		strTrace.Format("CTaskViewBase::SaveFile Unreadable File Set Aside. Path=[%s] SetAside=[%s]",
-		                (LPCTSTR)strPath, (LPCTSTR)strSetAside);
-		theApp.Trace(strTrace, 0);
+		strTrace.Format("%s Unreadable File Set Aside. Path=[%s] SetAside=[%s]",
+		                lpszWhere, (LPCTSTR)strPath, (LPCTSTR)strSetAside);
+		TraceLine(strTrace, 0);
 	}
 
 	CAtomicFile file;
 	if (!file.Open(strPath))
 	{
-		strTrace.Format("CTaskViewBase::SaveFile file.Open Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		strTrace.Format("%s file.Open Fail. Path=[%s]", lpszWhere, (LPCTSTR)strPath);
+		TraceLine(strTrace, 0);
 		return FALSE;
 	}
 
+	CString strException;
+	strException.Format("%s Exception.", lpszWhere);
 	try
 	{
 		file.Write((LPCTSTR)strText, strText.GetLength());
@@ -204,12 +196,12 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 	catch (CException* e)
 	{
 		e->Delete();
-		theApp.Trace("CTaskViewBase::SaveFile Exception.", 0);
+		TraceLine(strException, 0);
 		return FALSE;
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::SaveFile Exception.", 0);
+		TraceLine(strException, 0);
 		return FALSE;
 	}
 	return TRUE;

@@ -1,8 +1,10 @@
 // TaskStorage.h - where a user's task files live.
 //
 // The user folder is "%s\user\%s\%s\" with the folder of the host's program,
-// "VTrade" and the user ID; file names are appended directly. The saving
-// helpers are members of CTaskViewBase (TaskStorage.cpp).
+// "VTrade" and the user ID; file names are appended directly. Every path of a
+// user's file is built by GetUserFilePath, which refuses a user ID that is not
+// one plain folder name. The views' saving members (CTaskViewBase::SaveFile,
+// EnsureFolderExist) call CreateFolders and WriteTaskFile.
 #pragma once
 
 // The folder of the host's program, without a trailing backslash.
@@ -28,3 +30,21 @@ CString GetTraceableUserID(const CString& strUserID);
 // For a refused user ID: sends "<lpszWhere> UserID Refused. UserID=[%s]" and
 // returns TRUE; FALSE for a plain one.
 BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID);
+
+// The path of a user's file: the user folder and the file name (an empty
+// name gives the folder itself). For a refused user ID nothing is built, the
+// line "<lpszWhere> UserID Refused. UserID=[%s]" is sent (no line when
+// lpszWhere is null) and FALSE is returned.
+BOOL GetUserFilePath(LPCTSTR lpszWhere, const CString& strUserID, LPCTSTR lpszFileName, CString* pStrPath);
+
+// Creates every missing folder of the path up to its last backslash (the
+// part after it is never created); a level that exists as anything is
+// accepted. On a failure sends "<lpszWhere> CreateDirectory Folder=[%s]" and
+// returns FALSE.
+BOOL CreateFolders(LPCTSTR lpszWhere, const CString& strPath);
+
+// Replaces the file at the path with the text, atomically; a file there that
+// cannot be read is set aside first (see above). On a failure sends
+// "<lpszWhere> ..." (SetAside Fail, file.Open Fail, Exception.) and returns
+// FALSE.
+BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& strText);

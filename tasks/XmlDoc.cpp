@@ -2,12 +2,9 @@
 #include "stdafx.h"
 #include "XmlDoc.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -19,118 +16,6 @@ BSTR AnsiToBstr(LPCTSTR lpsz)
 	if (bstr == NULL)
 		_com_issue_error(E_OUTOFMEMORY);
 	return bstr;
-}
-
-// The attribute names of the task files, converted once: a reader asks for
-// the same twenty names for every record, so the BSTR of each name is kept
-// instead of being allocated and freed for every read. The names sit in an
-// open-addressed table (linear probing from a hash of the name), so names
-// whose hashes collide do not push each other out; when the probe finds no
-// free slot the name is simply not kept. The table owns its BSTRs and frees
-// them when the module is unloaded; callers never free a name they get from
-// it.
-//
-// One table, used by one thread at a time: the first thread that reads a
-// task file owns it (the host's user-interface thread, which does all the
-// module's reading), and readers on other threads convert their names
-// themselves. A table per thread (thread_local) would need a destructor per
-// thread, and the run time then keeps the module loaded for good: a host
-// that unloads and loads the plug-in again would get the old one back.
-class CAttrNameCache
-{
-public:
-	~CAttrNameCache()
-	{
-		for (Entry& e : m_entries) {
-			free(e.pszName);
-			SysFreeString(e.bstrName);
-		}
-	}
-
-	// The kept BSTR of the name, or NULL when it is not kept (too long, or
-	// no room left near its slot).
-	BSTR Get(LPCTSTR lpszName)
-	{
-		size_t nLen = strlen(lpszName);
-		if (nLen > kMaxName)
-			return NULL;  // long names are not kept
-		unsigned int nHash = Hash(lpszName, nLen);
-		for (size_t nProbe = 0; nProbe < kMaxProbe; ++nProbe) {
-			Entry& e = m_entries[(nHash + nProbe) % kSize];
-			if (e.pszName == NULL)
-				return Insert(e, lpszName, nLen, nHash);
-			if (e.nHash == nHash && e.nLen == nLen && memcmp(e.pszName, lpszName, nLen) == 0)
-				return e.bstrName;
-		}
-		return NULL;
-	}
-
-private:
-	struct Entry {
-		char* pszName = NULL;
-		BSTR bstrName = NULL;
-		unsigned int nHash = 0;
-		size_t nLen = 0;
-	};
-
-	// A hash of the name from its first and last eight bytes and its length
-	// (a few operations, whatever the length).
-	static unsigned int Hash(LPCTSTR lpszName, size_t nLen)
-	{
-		unsigned long long nFirst = 0, nLast = 0;
-		if (nLen >= 8) {
-			memcpy(&nFirst, lpszName, 8);
-			memcpy(&nLast, lpszName + nLen - 8, 8);
-		} else {
-			memcpy(&nFirst, lpszName, nLen);
-		}
-		unsigned long long h = (nFirst ^ (nLast * 0x9E3779B97F4A7C15ull) ^ nLen) * 0xFF51AFD7ED558CCDull;
-		return static_cast<unsigned int>(h >> 32);
-	}
-
-	BSTR Insert(Entry& e, LPCTSTR lpszName, size_t nLen, unsigned int nHash)
-	{
-		BSTR bstr = VtAnsiToBstr(lpszName, static_cast<int>(nLen));
-		char* psz = static_cast<char*>(malloc(nLen + 1));
-		if (bstr == NULL || psz == NULL) {
-			SysFreeString(bstr);
-			free(psz);
-			_com_issue_error(E_OUTOFMEMORY);
-		}
-		memcpy(psz, lpszName, nLen + 1);
-		e.pszName = psz;
-		e.bstrName = bstr;
-		e.nHash = nHash;
-		e.nLen = nLen;
-		return bstr;
-	}
-
-	static const size_t kSize = 256;
-	static const size_t kMaxProbe = 8;
-	static const size_t kMaxName = 64;
-	Entry m_entries[kSize];
-};
-
-CAttrNameCache s_attrNames;
-std::atomic<std::thread::id> s_attrNamesOwner{};
-
-// The table for the calling thread, or NULL when another thread owns it.
-CAttrNameCache* GetAttrNameCache()
-{
-	std::thread::id idSelf = std::this_thread::get_id();
-	std::thread::id idOwner = s_attrNamesOwner.load(std::memory_order_relaxed);
-	if (idOwner == std::thread::id() &&
-	    s_attrNamesOwner.compare_exchange_strong(idOwner, idSelf, std::memory_order_acquire))
-		return &s_attrNames;
-	return idOwner == idSelf ? &s_attrNames : NULL;
-}
-
-// Clears a VARIANT; a failure is raised as _com_error.
-void ClearVariant(VARIANT* pVar)
-{
-	HRESULT hr = VariantClear(pVar);
-	if (FAILED(hr))
-		_com_issue_error(hr);
 }
 
 // Stores a BSTR's text in a CString through the ANSI code page (a null BSTR
@@ -179,6 +64,24 @@ CXmlDoc::~CXmlDoc()
 	}
 }
 
+// A new document of the class the task files are read with, or NULL (COM
+// not initialised on this thread).
+static IXMLDOMDocument2* NewDocument()
+{
+	IXMLDOMDocument2* pDoc = NULL;
+	HRESULT hr = CoCreateInstance(CLSID_DOMDocument30, NULL,
+		CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
+		IID_IXMLDOMDocument2, reinterpret_cast<void**>(&pDoc));
+	if (FAILED(hr) || pDoc == NULL)
+		return NULL;
+	if (FAILED(pDoc->put_async(VARIANT_FALSE)))
+	{
+		pDoc->Release();
+		return NULL;
+	}
+	return pDoc;
+}
+
 BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 {
 	if (lpszFilePath == NULL || *lpszFilePath == '\0')
@@ -194,22 +97,12 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 	IXMLDOMElement* pRoot = NULL;
 	try {
 		do {
-			HRESULT hr = CoCreateInstance(CLSID_DOMDocument30, NULL,
-				CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
-				IID_IXMLDOMDocument2, reinterpret_cast<void**>(&pDoc));
-			if (FAILED(hr) || pDoc == NULL)
+			pDoc = NewDocument();
+			if (pDoc == NULL)
 				break;
 
-			if (FAILED(pDoc->put_async(VARIANT_FALSE)))
-				break;
-
-			VARIANT varPath;
-			VariantInit(&varPath);
-			V_VT(&varPath) = VT_BSTR;
-			V_BSTR(&varPath) = AnsiToBstr(lpszFilePath);
 			VARIANT_BOOL bLoaded = VARIANT_FALSE;
-			hr = pDoc->load(varPath, &bLoaded);
-			VariantClear(&varPath);
+			HRESULT hr = pDoc->load(_variant_t(lpszFilePath), &bLoaded);
 			if (FAILED(hr) || bLoaded != VARIANT_TRUE) {
 				IXMLDOMParseError* pError = NULL;
 				if (SUCCEEDED(pDoc->get_parseError(&pError)) && pError != NULL) {
@@ -221,20 +114,7 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 				break;
 			}
 
-			VARIANT varLanguage;
-			VariantInit(&varLanguage);
-			V_VT(&varLanguage) = VT_BSTR;
-			V_BSTR(&varLanguage) = AnsiToBstr("XPath");
-			BSTR bstrProperty = NULL;
-			try {
-				bstrProperty = AnsiToBstr("SelectionLanguage");
-			} catch (...) {
-				VariantClear(&varLanguage);
-				throw;
-			}
-			hr = pDoc->setProperty(bstrProperty, varLanguage);
-			SysFreeString(bstrProperty);
-			VariantClear(&varLanguage);
+			hr = pDoc->setProperty(_bstr_t("SelectionLanguage"), _variant_t("XPath"));
 			if (FAILED(hr))
 				break;
 
@@ -261,6 +141,30 @@ BOOL CXmlDoc::LoadXml(LPCTSTR lpszFilePath)
 	return TRUE;
 }
 
+HRESULT CXmlDoc::ReadRecords(LPCTSTR lpszFilePath, IVtXmlRecordSink* pSink)
+{
+	if (lpszFilePath == NULL || *lpszFilePath == '\0' || pSink == NULL)
+		return E_INVALIDARG;
+	IXMLDOMDocument2* pDoc = NewDocument();
+	if (pDoc == NULL)
+		return E_FAIL;
+	HRESULT hr = E_FAIL;
+	IVtXmlRecordDocument* pReader = NULL;
+	try {
+		if (SUCCEEDED(pDoc->QueryInterface(IID_IVtXmlRecordDocument, reinterpret_cast<void**>(&pReader))) &&
+		    pReader != NULL)
+			hr = pReader->readRecords(_variant_t(lpszFilePath), "Result", "Data", "TaskRecord", pSink);
+	} catch (...) {
+		hr = E_OUTOFMEMORY;
+	}
+	if (pReader != NULL)
+		pReader->Release();
+	pDoc->Release();
+	if (hr == S_OK)
+		m_nLoadError = 0;
+	return hr;
+}
+
 // ---------------------------------------------------------------------------
 // Attribute readers
 
@@ -278,11 +182,12 @@ BOOL GetAttrVariant(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, VARIANT* pVar)
 	if (pElement == NULL)
 		return FALSE;
 
-	BSTR bstrName = NULL;   // held by the name table unless bOwnName
+	// A reader asks for the same names for every record: the platform keeps
+	// their BSTRs (never freed here); a name it does not keep is converted.
+	BSTR bstrName = NULL;
 	bool bOwnName = false;
 	try {
-		CAttrNameCache* pNames = GetAttrNameCache();
-		bstrName = pNames != NULL ? pNames->Get(lpszAttrName) : NULL;
+		bstrName = VtKeptNameBstr(lpszAttrName);
 		if (bstrName == NULL) {
 			bstrName = AnsiToBstr(lpszAttrName);
 			bOwnName = true;
@@ -301,74 +206,25 @@ BOOL GetAttrVariant(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, VARIANT* pVar)
 
 BOOL GetAttrString(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, CString* pStr)
 {
-	VARIANT varValue;
-	VariantInit(&varValue);
-	if (!GetAttrVariant(pNode, lpszAttrName, &varValue)) {
-		ClearVariant(&varValue);
+	_variant_t varValue;
+	if (!GetAttrVariant(pNode, lpszAttrName, &varValue))
 		return FALSE;
-	}
-
-	if (V_VT(&varValue) == VT_BSTR) {
-		try {
-			if (pStr != NULL)
-				BstrToString(V_BSTR(&varValue), pStr);
-		} catch (...) {
-			VariantClear(&varValue);
-			throw;
-		}
-		ClearVariant(&varValue);
-		return pStr != NULL;
-	}
-
-	VARIANT varText;
-	VariantInit(&varText);
-	HRESULT hr = VariantChangeType(&varText, &varValue, 0, VT_BSTR);
-	if (FAILED(hr)) {
-		VariantClear(&varText);
-		VariantClear(&varValue);
-		_com_issue_error(hr);
-	}
-	try {
-		if (pStr != NULL)
-			BstrToString(V_BSTR(&varText), pStr);
-	} catch (...) {
-		VariantClear(&varText);
-		VariantClear(&varValue);
-		throw;
-	}
-	ClearVariant(&varText);
-	ClearVariant(&varValue);
+	if (V_VT(&varValue) != VT_BSTR)
+		varValue.ChangeType(VT_BSTR);
+	if (pStr != NULL)
+		BstrToString(V_BSTR(&varValue), pStr);
 	return pStr != NULL;
 }
 
 BOOL GetAttrInt(IXMLDOMNode* pNode, LPCTSTR lpszAttrName, int* pnValue)
 {
-	VARIANT varValue;
-	VariantInit(&varValue);
-	if (!GetAttrVariant(pNode, lpszAttrName, &varValue)) {
-		ClearVariant(&varValue);
+	_variant_t varValue;
+	if (!GetAttrVariant(pNode, lpszAttrName, &varValue))
 		return FALSE;
-	}
-
-	if (V_VT(&varValue) == VT_I4) {
-		if (pnValue != NULL)
-			*pnValue = V_I4(&varValue);
-		ClearVariant(&varValue);
-		return pnValue != NULL;
-	}
-
-	VARIANT varInt;
-	VariantInit(&varInt);
-	HRESULT hr = VariantChangeType(&varInt, &varValue, 0, VT_I4);
-	if (FAILED(hr)) {
-		VariantClear(&varInt);
-		VariantClear(&varValue);
-		_com_issue_error(hr);
-	}
+	if (V_VT(&varValue) != VT_I4)
+		varValue.ChangeType(VT_I4);
 	if (pnValue != NULL)
-		*pnValue = V_I4(&varInt);
-	ClearVariant(&varInt);
-	ClearVariant(&varValue);
+		*pnValue = V_I4(&varValue);
 	return pnValue != NULL;
 }
 

@@ -11,8 +11,8 @@
 // list) and read one attribute by name, as text or as a 32-bit integer.
 // Names and text cross to and from UTF-16 through the ANSI code page.
 // They raise _com_error when a present value cannot be converted, when
-// memory runs out, when asking the node for its element interface fails
-// with anything but E_NOINTERFACE, or when a VARIANT cannot be cleared.
+// memory runs out, or when asking the node for its element interface fails
+// with anything but E_NOINTERFACE.
 //
 // The writers of the task files format their element lines as text and
 // escape every text value with GetXmlEscaped.
@@ -28,6 +28,15 @@ public:
 	// is now held. An empty or null path gives FALSE at once and keeps what
 	// an earlier load holds; any other failure leaves nothing held.
 	BOOL LoadXml(LPCTSTR lpszFilePath);
+
+	// Reads the records of a file of the task files' shape straight from its
+	// bytes, without loading it (IVtXmlRecordDocument::readRecords with
+	// "Result", "Data" and "TaskRecord"): S_OK when pSink was given every
+	// record; S_FALSE when the file must be loaded instead (pSink may have
+	// been given records by then, which the caller drops); E_FAIL when no
+	// document can be created (COM not initialised). Keeps what an earlier
+	// load holds.
+	HRESULT ReadRecords(LPCTSTR lpszFilePath, IVtXmlRecordSink* pSink);
 
 	// The held root element, without an added reference; NULL when nothing
 	// is loaded.

@@ -2,6 +2,7 @@
 //
 // Index
 //   construction, services, user ID ......... CTaskViewBase(), SetServices, SetUserID, GetUserID
+//   files ................................... EnsureFolderExist, SaveFile (through TaskStorage)
 //   dialog set-up ........................... DoDataExchange, OnInitDialog, InitControls, LayoutControls
 //   window messages ......................... OnPaint, OnSize, PreTranslateMessage, OnRemoveTaskRec
 //   task list and grid ...................... FindTaskRec, FindRowIndex, UpdateOneTaskRec, AddRecords,
@@ -10,7 +11,7 @@
 //   query ................................... OnBtnQuery
 //   accounts ................................ LoadAccounts, ClearAccounts, IsAccountSelected, GetAccountKind
 //   date pickers (history dialog) ........... GetPickerDate, SetPickerTime
-// The storage helpers (GetUserFolder, EnsureFolderExist, SaveFile) are in TaskStorage.cpp.
+// The user folder, creating folders and replacing a file are in TaskStorage.
 //
 // The task list is ordered by set time, newest first; every grid row belongs
 // to a task of the list (its record's task ID names one), while tasks may be
@@ -19,7 +20,8 @@
 #include "TaskViewBase.h"
 #include "DatRecItems.h"
 #include "DatReportRecord.h"
-#include "VantorTradeView.h"
+#include "TaskStorage.h"
+#include "TraceSink.h"
 
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
 
@@ -87,11 +89,35 @@ CString CTaskViewBase::GetUserID()
 	return m_strUserID;
 }
 
+BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
+{
+	return CreateFolders("CTaskViewBase::EnsureFolderExist", strPath);
+}
+
+BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
+{
+	if (!m_bSaveEnabled)
+		return FALSE;
+
+	CString strPath;
+	if (!GetUserFilePath("CTaskViewBase::SaveFile", GetUserID(), lpszFileName, &strPath))
+		return FALSE;
+
+	if (!EnsureFolderExist(strPath))
+	{
+		CString strTrace;
+		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
+		TraceLine(strTrace, 0);
+		return FALSE;
+	}
+	return WriteTaskFile("CTaskViewBase::SaveFile", strPath, strText);
+}
+
 BOOL CTaskViewBase::LoadTaskRecs(CPtrArray* pAryTaskRec)
 {
 	if (!DoLoadTaskRecs(pAryTaskRec))
 	{
-		theApp.Trace("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
+		TraceLine("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
 		return FALSE;
 	}
 	return TRUE;
@@ -330,7 +356,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -341,7 +367,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return TRUE;
 	}
 
@@ -435,7 +461,7 @@ BOOL CTaskViewBase::AddRecords()
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::AddRecords Exception.", 0);
+		TraceLine("CTaskViewBase::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -444,7 +470,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 
@@ -482,7 +508,7 @@ void CTaskViewBase::ClearRows()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
@@ -495,7 +521,7 @@ void CTaskViewBase::ClearReport()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	ClearRows();
@@ -506,6 +532,11 @@ void CTaskViewBase::ClearReport()
 COLORREF CTaskViewBase::GetRowColor(int nRowIndex)
 {
 	return (nRowIndex % 2 == 0) ? m_clrEvenRow : m_clrOddRow;
+}
+
+CString CTaskViewBase::FormatGridTime(__time32_t nTime)
+{
+	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
 }
 
 void CTaskViewBase::ShowMessage(LPCTSTR lpszText)
@@ -522,13 +553,13 @@ BOOL CTaskViewBase::CheckSelect(BOOL bCheck)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0)
@@ -557,13 +588,13 @@ BOOL CTaskViewBase::GetSelectTaskIDs(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0 || pAryTaskID == NULL)

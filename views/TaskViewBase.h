@@ -16,6 +16,18 @@
 #include "TradeViewInterface.h"
 #include "resource.h"
 
+// One row of a view's column table: the column that InitReportHeader adds
+// to the grid.
+struct TASKVIEW_COLUMN
+{
+	int  nIndex;         // the column's item index
+	UINT nCaptionID;     // string with the caption (empty when the string is absent)
+	int  nWidth;         // width in pixels
+	BOOL bVisible;
+	int  nHeaderIndent;  // set on the column before it is added
+	BOOL bAutoSize;
+};
+
 class CTaskViewBase : public CDialog
 {
 	DECLARE_DYNAMIC(CTaskViewBase)
@@ -83,6 +95,8 @@ public:
 	BOOL GetSelectTaskIDs(CStringArray* pAryTaskID);
 	void PrepareStart(CStringArray* pAryTaskID);
 	COLORREF GetRowColor(int nRowIndex);
+	// A time as the grids show it: the local date and time on two lines.
+	static CString FormatGridTime(__time32_t nTime);
 	void ShowMessage(LPCTSTR lpszText);
 
 	// The date pickers of the history dialog

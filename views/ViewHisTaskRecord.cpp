@@ -26,10 +26,10 @@
 #include "VirtualHisTaskRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 #include "TaskFileNodes.h"
-#include "XmlAttrText.h"
 #include "TaskFileText.h"
+#include "HistoryDayFile.h"
 
 #include <algorithm>
 
@@ -39,8 +39,8 @@ BEGIN_MESSAGE_MAP(CViewHisTaskRecord, CTaskViewBase)
 	ON_MESSAGE(WM_REMOVE_TASKREC, OnRemoveTaskRec)
 END_MESSAGE_MAP()
 
-// index, caption string, width, visible, column property, auto-size
-static const int s_aColumnTable[15][6] =
+// index, caption string, width, visible, header indent, auto-size
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  0, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       40,  1, 0, 1 },
@@ -145,21 +145,22 @@ void CViewHisTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
+			pColumn->SetVisible(column.bVisible);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
 			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
@@ -169,7 +170,7 @@ void CViewHisTaskRecord::InitReportHeader()
 	}
 	catch (...)
 	{
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 		ClearReport();
 	}
 }
@@ -275,7 +276,7 @@ BOOL CViewHisTaskRecord::AddRecords()
 	catch (...)
 	{
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::AddRecords Exception.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -284,7 +285,7 @@ BOOL CViewHisTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
@@ -342,7 +343,7 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 	if (nUpdateType != TASKREC_UPDATE_FINISHED && nUpdateType != TASKREC_UPDATE_PUSH &&
@@ -384,40 +385,6 @@ static BOOL GoesAheadOnRead(const CTaskRecord* a, const CTaskRecord* b)
 	return a->nHisSaveTime > b->nHisSaveTime ||
 	       (a->nHisSaveTime == b->nHisSaveTime && a->nSetTime > b->nSetTime);
 }
-
-// The texts of the records of one file: most fields repeat from record to
-// record (status, account, type, conditions, products), and a text equal to
-// one seen recently in the same field shares that one's buffer, so that the
-// records hold each such text once.
-class CSharedTexts
-{
-public:
-	void Share(CTaskRecord& record)
-	{
-		CString* const aFields[] = { &record.strRuleID, &record.strStatus, &record.strAccount, &record.strAccTradeID,
-		                             &record.strTouchProdID, &record.strTYPE, &record.strTouchCond, &record.strTouchAct,
-		                             &record.strOrderProdID, &record.strOrderCond, &record.strPursuePrice,
-		                             &record.strSeperate, &record.strRawSettingData, &record.strRawRuleData };
-		for (size_t f = 0; f < kFields; f++)
-		{
-			CString& str = *aFields[f];
-			int nLen = str.GetLength();
-			if (nLen == 0)
-				continue;
-			const unsigned char* p = (const unsigned char*)(LPCTSTR)str;
-			CString& strSeen = m_aSeen[f][(nLen * 31u + p[0] * 7u + p[nLen - 1]) % kSlots];
-			if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
-				str = strSeen;
-			else
-				strSeen = str;
-		}
-	}
-
-private:
-	static const size_t kFields = 14;
-	static const size_t kSlots = 64;
-	CString m_aSeen[kFields][kSlots];
-};
 
 // Puts the records of one file, in the order they were read, into the list,
 // each where GoesAheadOnRead places it: before the first record it goes ahead
@@ -500,7 +467,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -525,7 +492,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		delete pCopy;
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return FALSE;
 	}
 
@@ -625,11 +592,6 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------
 // Text services of the virtual record
 
-static CString FormatHistoryTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 {
 	CString strText;
@@ -643,8 +605,8 @@ CString CViewHisTaskRecord::GetCellText(int nColumn, int nRow)
 	{
 	case 2:  return pRecord->strStatus;
 	case 3:  return pRecord->strAccount;
-	case 4:  return FormatHistoryTime(pRecord->nHisSaveTime);
-	case 5:  return FormatHistoryTime(pRecord->nSetTime);
+	case 4:  return FormatGridTime(pRecord->nHisSaveTime);
+	case 5:  return FormatGridTime(pRecord->nSetTime);
 	case 6:  return pRecord->strTouchProdID;
 	case 7:  return pRecord->strTYPE;
 	case 8:  return pRecord->strTouchCond;
@@ -681,67 +643,11 @@ CString CViewHisTaskRecord::BuildRowHeightText()
 
 int CViewHisTaskRecord::CountLines(CString strText)
 {
-	return strText.Remove('\n') + 1;
+	return CountTextLines(strText);
 }
 
 // ---------------------------------------------------------------------------
 // Day files
-
-// Puts one record line of a day file into the text:
-// "<TaskRecord strRuleID='%s' strTaskID='%s' nStatus='%d' strStatus='%s' strAccount='%s' strAccTradeID='%s'
-//  nAccType='%d' nSetTime='%d' strTouchProdID='%s' strTYPE='%s' strTouchCond='%s' strTouchAct='%s'
-//  strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d'
-//  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
-// with every text value as GetXmlAttrText gives it and both times as local
-// "%Y%m%d-%H%M%S".
-static void AppendHisRecordLine(CTaskFileText& text, const CTaskRecord* p)
-{
-	text.Append("<TaskRecord strRuleID='");
-	text.AppendAttr(p->strRuleID);
-	text.Append("' strTaskID='");
-	text.AppendAttr(p->strTaskID);
-	text.Append("' nStatus='");
-	text.AppendInt(p->nStatus);
-	text.Append("' strStatus='");
-	text.AppendAttr(p->strStatus);
-	text.Append("' strAccount='");
-	text.AppendAttr(p->strAccount);
-	text.Append("' strAccTradeID='");
-	text.AppendAttr(p->strAccTradeID);
-	text.Append("' nAccType='");
-	text.AppendInt(p->nAccType);
-	text.Append("' nSetTime='");
-	text.AppendInt((int)p->nSetTime);
-	text.Append("' strTouchProdID='");
-	text.AppendAttr(p->strTouchProdID);
-	text.Append("' strTYPE='");
-	text.AppendAttr(p->strTYPE);
-	text.Append("' strTouchCond='");
-	text.AppendAttr(p->strTouchCond);
-	text.Append("' strTouchAct='");
-	text.AppendAttr(p->strTouchAct);
-	text.Append("' strOrderProdID='");
-	text.AppendAttr(p->strOrderProdID);
-	text.Append("' strOrderCond='");
-	text.AppendAttr(p->strOrderCond);
-	text.Append("' strPursuePrice='");
-	text.AppendAttr(p->strPursuePrice);
-	text.Append("' strSeperate='");
-	text.AppendAttr(p->strSeperate);
-	text.Append("' nSendCount='");
-	text.AppendInt(p->nSendCount);
-	text.Append("' strRawSettingData='");
-	text.AppendAttr(p->strRawSettingData);
-	text.Append("' strRawRuleData='");
-	text.AppendAttr(p->strRawRuleData);
-	text.Append("' SetTimeFormat='");
-	text.AppendLocalTime(p->nSetTime, TRUE);
-	text.Append("' nHisSaveTime='");
-	text.AppendInt((int)p->nHisSaveTime);
-	text.Append("' HisSaveFormat='");
-	text.AppendLocalTime(p->nHisSaveTime, TRUE);
-	text.Append("' />\n");
-}
 
 // Today's file is replaced as a whole by every save, but the task list holds
 // today's records only when the last read of the day files covered today,
@@ -758,10 +664,9 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 	CString strUserID = GetUserID();
 	if (m_strListToday == strToday && m_strListUserID == strUserID)
 		return;
-	if (!IsPlainUserID(strUserID))
-		return;
 	CString strPath;
-	strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)GetUserFolder(&strUserID), (LPCTSTR)strToday);
+	if (!GetUserFilePath(NULL, strUserID, GetDayFileName(strToday), &strPath))
+		return;
 	if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES)
 		return;  // nothing stored today yet
 
@@ -827,7 +732,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	doc.Reserve((size_t)aryWrite.GetSize() * 640 + 160);
 	doc.AppendDocumentHead(strSaveTime, strToday);
 	for (int i = 0; i < aryWrite.GetSize(); i++)
-		AppendHisRecordLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
+		AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
 	doc.AppendDocumentTail();
 	// What a read of the new file will give, while the kept records exist.
 	std::vector<CTaskRecord> aryReadBack;
@@ -838,18 +743,20 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 
 	CString strDocument = doc.GetText();
 
-	CString strFileName;
-	strFileName.Format("HisTaskRecord_%s.xml", (LPCTSTR)strToday);
+	CString strFileName = GetDayFileName(strToday);
 	BOOL bSaved = SaveFile(strFileName, strDocument);
 
 	// What a read of the new file gives: the records just written. SaveFile
-	// has just asked for the user ID it saved under.
+	// has just asked for the user ID it saved under; for a refused one the
+	// memo holds nothing of it.
 	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&m_strUserID), (LPCTSTR)strFileName);
-	if (bSaved && bReadBack)
-		m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines);
-	else
-		m_dayFileMemo.Forget(strPath);
+	if (GetUserFilePath(NULL, m_strUserID, strFileName, &strPath))
+	{
+		if (bSaved && bReadBack)
+			m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines);
+		else
+			m_dayFileMemo.Forget(strPath);
+	}
 	return bSaved;
 }
 
@@ -883,22 +790,19 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 
 	CString strUserID = GetUserID();
 	m_strListUserID = strUserID;
-	if (!TraceRefusedUserID("CViewHisTaskRecord::LoadTaskFile", strUserID))
+	CString strFolder;
+	if (GetUserFilePath("CViewHisTaskRecord::LoadTaskFile", strUserID, "", &strFolder))
 	{
-		CString strFolder = GetUserFolder(&strUserID);
 		std::vector<CString> aryPaths;
 		for (int i = 0; i < aryDate.GetSize(); i++)
 		{
-			CString strPath;
-			strPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)aryDate.GetAt(i));
+			CString strPath = strFolder + GetDayFileName(aryDate.GetAt(i));
 			LoadFileData(strPath);
 			aryPaths.push_back(strPath);
 		}
 		// The memo keeps the files of the range and today's (which a save
 		// may read back).
-		CString strTodayPath;
-		strTodayPath.Format("%sHisTaskRecord_%s.xml", (LPCTSTR)strFolder, (LPCTSTR)strToday);
-		aryPaths.push_back(strTodayPath);
+		aryPaths.push_back(strFolder + GetDayFileName(strToday));
 		m_dayFileMemo.KeepOnly(aryPaths);
 	}
 	else
@@ -934,15 +838,6 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 // places it, and raises *pnRowLines to the records' line counts.
 BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines)
 {
-	static const TASKFILE_TRACE_LINES s_lines =
-	{
-		"CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[%s]",
-		"CViewHisTaskRecord::LoadFileData xmlDoc.GetRootNode Fail.",
-		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[%s]",
-		"CViewHisTaskRecord::LoadFileData selectNodes Fail. Nodes=[%s]",
-		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
-		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
-	};
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
 	// last read or wrote it gives the records it gave then.
@@ -977,88 +872,10 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	std::vector<CTaskRecord> aryMemo;
 	int nFileLines = 0;
 
-	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
+	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &aryMemo, &bMemo))
 		return FALSE;
-	aryRead.reserve((size_t)nodes.GetCount());
-	if (bMemo)
-		aryMemo.reserve((size_t)nodes.GetCount());
-	CSharedTexts texts;
-	for (long i = 0; i < nodes.GetCount(); i++)
-	{
-		IXMLDOMNode* pNode = nodes.GetItem(i);
-		if (pNode == NULL)
-			continue;
-
-		CTaskRecord* pRecord = NULL;
-		try
-		{
-			CTaskRecord record;
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strTaskID", &record.strTaskID, "");
-			GetAttrIntDef(pNode, "nStatus", &record.nStatus, 0);
-			GetAttrStringDef(pNode, "strStatus", &record.strStatus, "");
-			GetAttrStringDef(pNode, "strAccount", &record.strAccount, "");
-			GetAttrStringDef(pNode, "strAccTradeID", &record.strAccTradeID, "");
-			GetAttrIntDef(pNode, "nAccType", &record.nAccType, 99);
-			// A time that the file does not hold is the time of the read: such
-			// a file is read again every time.
-			int nValue = 0;
-			int nNow = (int)CTime::GetCurrentTime().GetTime();
-			if (!GetAttrInt(pNode, "nSetTime", &nValue))
-			{
-				nValue = nNow;
-				bMemo = FALSE;
-			}
-			record.nSetTime = nValue;
-			GetAttrStringDef(pNode, "strTouchProdID", &record.strTouchProdID, "");
-			GetAttrStringDef(pNode, "strTYPE", &record.strTYPE, "");
-			GetAttrStringDef(pNode, "strTouchCond", &record.strTouchCond, "");
-			GetAttrStringDef(pNode, "strTouchAct", &record.strTouchAct, "");
-			GetAttrStringDef(pNode, "strOrderProdID", &record.strOrderProdID, "");
-			GetAttrStringDef(pNode, "strOrderCond", &record.strOrderCond, "");
-			GetAttrStringDef(pNode, "strPursuePrice", &record.strPursuePrice, "");
-			GetAttrStringDef(pNode, "strSeperate", &record.strSeperate, "");
-			GetAttrIntDef(pNode, "nSendCount", &record.nSendCount, 0);
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-			nNow = (int)CTime::GetCurrentTime().GetTime();
-			if (!GetAttrInt(pNode, "nHisSaveTime", &nValue))
-			{
-				nValue = nNow;
-				bMemo = FALSE;
-			}
-			record.nHisSaveTime = nValue;
-
-			int nLines = std::max(CountLines(record.strAccount), std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
-			if (nLines > *pnRowLines)
-				*pnRowLines = nLines;
-			if (nLines > nFileLines)
-				nFileLines = nLines;
-
-			texts.Share(record);
-			pRecord = new CTaskRecord(record);
-			if (bMemo)
-				aryMemo.push_back(record);
-		}
-		catch (_com_error&)
-		{
-			// An integer attribute that is not a number: the element is
-			// skipped and the rest of the file is read.
-			pNode->Release();
-			continue;
-		}
-		catch (...)
-		{
-			delete pRecord;
-			pNode->Release();
-			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
-			bMemo = FALSE;
-			continue;
-		}
-		pNode->Release();
-		aryRead.push_back(pRecord);
-	}
+	if (nFileLines > *pnRowLines)
+		*pnRowLines = nFileLines;
 	MergeReadRecords(pAryTaskRec, aryRead);
 	if (bMemo)
 		m_dayFileMemo.RememberRead(strPath, idBefore, std::move(aryMemo), nFileLines);

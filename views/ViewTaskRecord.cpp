@@ -15,10 +15,10 @@
 #include "DatReportRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
-#include "TaskFileNodes.h"
-#include "XmlAttrText.h"
+#include "TraceSink.h"
+#include "TaskHandOver.h"
 #include "TaskFileText.h"
+#include "CurrentTaskFile.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -26,9 +26,9 @@ BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_NOTIFY(NM_CLICK, IDC_REPORT, OnReportClick)
 END_MESSAGE_MAP()
 
-// The grid's columns: index, caption string, width, visible, the value of
-// the column property set before adding it, auto-size.
-static const int s_aColumnTable[15][6] =
+// The grid's columns: index, caption string, width, visible, header indent,
+// auto-size.
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  1, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       60,  1, 0, 1 },
@@ -46,8 +46,6 @@ static const int s_aColumnTable[15][6] =
 	{ 13, IDS_COL_SEPERATE,    120, 1, 0, 1 },
 	{ 14, IDS_COL_SENDCOUNT,   120, 1, 0, 1 },
 };
-
-static const char s_szTaskFileName[] = "TaskRecord.xml";
 
 CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
 	: CTaskViewBase(pHost, pParent, nViewType)
@@ -126,7 +124,7 @@ void CViewTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
@@ -144,20 +142,21 @@ void CViewTaskRecord::InitReportHeader()
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
-			if (pRow[0] == 0)
+			pColumn->SetVisible(column.bVisible);
+			if (column.nIndex == 0)
 				pColumn->SetMinWidth(8);
 			// The check column and the two button columns have nothing to
 			// sort by: a click on their header keeps its own meaning (the
 			// check column's toggle, OnReportClick).
-			if (pRow[0] <= 2)
+			if (column.nIndex <= 2)
 				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
@@ -168,7 +167,7 @@ void CViewTaskRecord::InitReportHeader()
 	}
 	catch (...)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 		ClearReport();
 	}
 
@@ -289,16 +288,11 @@ BOOL CViewTaskRecord::DoLoadTaskRecs(CPtrArray* pAryTaskRec)
 // ---------------------------------------------------------------------------
 // Rows
 
-static CString FormatSetTime(__time32_t nTime)
-{
-	return CTime(nTime).Format("%Y/%m/%d\n%H:%M:%S");
-}
-
 BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 
@@ -314,7 +308,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 			CString strTrace;
 			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
 			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return RemoveFilteredRow(bNewRow, nIndex);
 		}
 	}
@@ -344,7 +338,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	{
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
 		return FALSE;
 	}
 
@@ -377,7 +371,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strStatus));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strAccount));
-		pRecord->AddItem(new CXTPReportRecordItemText(FormatSetTime(pRec->nSetTime)));
+		pRecord->AddItem(new CXTPReportRecordItemText(FormatGridTime(pRec->nSetTime)));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchProdID));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTYPE));
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strTouchCond));
@@ -397,7 +391,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		pRecord->RemoveAllItems();
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
 		return FALSE;
 	}
 
@@ -448,7 +442,7 @@ BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 
@@ -570,12 +564,10 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CViewTaskRecord::LoadTaskFile()
 {
-	CString strUserID = GetUserID();
-	if (TraceRefusedUserID("CViewTaskRecord::LoadTaskFile", strUserID))
+	CString strPath;
+	if (!GetUserFilePath("CViewTaskRecord::LoadTaskFile", GetUserID(), CURRENT_TASK_FILE_NAME, &strPath))
 		return TRUE;
 
-	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
 	// Only records just read go through the host's conversion: after a failed
 	// read the array keeps records that were converted when they were read,
 	// and converting them again would change them a second time.
@@ -616,86 +608,24 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		else
 			strRuleData = pRecord->strRawRuleData;
 
-		// "<TaskRecord strRuleID='%s' strRawSettingData='%s' strRawRuleData='%s' />\n"
-		lines.Append("<TaskRecord strRuleID='");
-		lines.AppendAttr(pRecord->strRuleID);
-		lines.Append("' strRawSettingData='");
-		lines.AppendAttr(pRecord->strRawSettingData);
-		lines.Append("' strRawRuleData='");
-		lines.AppendAttr(strRuleData);
-		lines.Append("' />\n");
+		AppendCurrentTaskLine(lines, pRecord, strRuleData);
 	}
 
 	lines.AppendDocumentTail();
 	CString strDocument = lines.GetText();
-	return SaveFile(s_szTaskFileName, strDocument);
+	return SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
 {
-	if (pAryTaskRec == NULL)
-		return FALSE;
-
-	static const TASKFILE_TRACE_LINES s_lines =
-	{
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData Load XML file Fail. Path=[%s]",
-		"CViewTaskRecord::LoadData xmlDoc.GetRootNode Fail.",
-		"CViewTaskRecord::LoadData selectNodes Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
-		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
-	};
-	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
-		return FALSE;
-
-	// Up to here a failure leaves the array as it was.
-	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
-		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
-	pAryTaskRec->RemoveAll();
-
-	for (long i = 0; i < nodes.GetCount(); i++)
-	{
-		CTaskRecord record;
-		IXMLDOMNode* pNode = nodes.GetItem(i);
-		if (pNode == NULL)
-			continue;
-
-		try
-		{
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-		}
-		catch (...)
-		{
-			// A value that cannot be read as text leaves this element's fields
-			// as far as they were read.
-		}
-		pNode->Release();
-
-		CTaskRecord* pCopy = NULL;
-		try
-		{
-			pCopy = new CTaskRecord(record);
-			pAryTaskRec->Add(pCopy);
-		}
-		catch (...)
-		{
-			delete pCopy;
-			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
-		}
-	}
-	return TRUE;
+	return ReadCurrentTaskFile(strPath, pAryTaskRec);
 }
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 {
-	if (TraceRefusedUserID("CViewTaskRecord::HasStoredTasks", strUserID))
-		return FALSE;
-
 	CString strPath;
-	strPath.Format("%s%s", (LPCTSTR)GetUserFolder(&strUserID), s_szTaskFileName);
+	if (!GetUserFilePath("CViewTaskRecord::HasStoredTasks", strUserID, CURRENT_TASK_FILE_NAME, &strPath))
+		return FALSE;
 	CPtrArray aryTaskRec;
 	LoadData(strPath, &aryTaskRec);
 	BOOL bHasRecords = aryTaskRec.GetSize() > 0;
@@ -711,7 +641,8 @@ BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
 	if (!bFlag)
 	{
-		theApp.SyncHisTaskRecs();
+		if (ITaskHandOver* pHandOver = GetTaskHandOver())
+			pHandOver->SyncHisTaskRecs();
 		ClearLoadedTaskRecs();
 	}
 	return CTaskViewBase::ReloadAccounts(bFlag);

@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 // ---------------------------------------------------------------------------
 // _com_error
@@ -89,6 +91,111 @@ BSTR VtAnsiToBstr(LPCSTR psz, int len)
         MultiByteToWideChar(CP_ACP, 0, psz, static_cast<int>(n), b, wide);
     return b;
 }
+
+// ---------------------------------------------------------------------------
+// Kept names
+
+namespace {
+
+// The names sit in an open-addressed table (linear probing from a hash of
+// the name), so names whose hashes collide do not push each other out; when
+// the probe finds no free slot the name is simply not kept. The table owns
+// its BSTRs and frees them when the platform is unloaded.
+//
+// One table, used by one thread: the first thread that asks owns it (the
+// host's user-interface thread, which does all the module's reading).
+// A table per thread (thread_local) would need a destructor per thread, and
+// the run time then keeps the library loaded for good: a host that unloads
+// and loads the plug-in again would get the old one back.
+class KeptNames {
+public:
+    ~KeptNames()
+    {
+        for (Entry& e : m_entries) {
+            std::free(e.name);
+            SysFreeString(e.bstr);
+        }
+    }
+
+    BSTR get(const char* name)
+    {
+        size_t len = std::strlen(name);
+        if (len > kMaxName)
+            return nullptr;
+        unsigned int h = hash(name, len);
+        for (size_t probe = 0; probe < kMaxProbe; ++probe) {
+            Entry& e = m_entries[(h + probe) % kSize];
+            if (e.name == nullptr)
+                return insert(e, name, len, h);
+            if (e.hash == h && e.len == len && std::memcmp(e.name, name, len) == 0)
+                return e.bstr;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        char* name = nullptr;
+        BSTR bstr = nullptr;
+        unsigned int hash = 0;
+        size_t len = 0;
+    };
+
+    // From the name's first and last eight bytes and its length (a few
+    // operations, whatever the length).
+    static unsigned int hash(const char* name, size_t len)
+    {
+        unsigned long long first = 0, last = 0;
+        if (len >= 8) {
+            std::memcpy(&first, name, 8);
+            std::memcpy(&last, name + len - 8, 8);
+        } else {
+            std::memcpy(&first, name, len);
+        }
+        unsigned long long h = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ len) * 0xFF51AFD7ED558CCDull;
+        return static_cast<unsigned int>(h >> 32);
+    }
+
+    BSTR insert(Entry& e, const char* name, size_t len, unsigned int h)
+    {
+        BSTR bstr = VtAnsiToBstr(name, static_cast<int>(len));
+        char* copy = static_cast<char*>(std::malloc(len + 1));
+        if (bstr == nullptr || copy == nullptr) {
+            SysFreeString(bstr);
+            std::free(copy);
+            _com_issue_error(E_OUTOFMEMORY);
+        }
+        std::memcpy(copy, name, len + 1);
+        e.name = copy;
+        e.bstr = bstr;
+        e.hash = h;
+        e.len = len;
+        return bstr;
+    }
+
+    static const size_t kSize = 256;
+    static const size_t kMaxProbe = 8;
+    static const size_t kMaxName = 64;
+    Entry m_entries[kSize];
+};
+
+KeptNames s_keptNames;
+std::atomic<std::thread::id> s_keptNamesOwner{};
+
+}  // namespace
+
+BSTR VtKeptNameBstr(LPCSTR pszName)
+{
+    if (pszName == nullptr)
+        return nullptr;
+    std::thread::id self = std::this_thread::get_id();
+    std::thread::id owner = s_keptNamesOwner.load(std::memory_order_relaxed);
+    if (owner == std::thread::id() &&
+        s_keptNamesOwner.compare_exchange_strong(owner, self, std::memory_order_acquire))
+        owner = self;
+    return owner == self ? s_keptNames.get(pszName) : nullptr;
+}
+
 
 // ---------------------------------------------------------------------------
 // _bstr_t: one shared, reference-counted block per distinct text.

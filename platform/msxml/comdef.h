@@ -54,6 +54,14 @@ private:
 // out. The caller frees it with SysFreeString.
 VT_API BSTR VtAnsiToBstr(LPCSTR psz, int len = -1);
 
+// The BSTR of a name that a reader asks for again and again (the attribute
+// names of the task files, for every record), converted once and kept: the
+// caller never frees it. Null for a name that is not kept (longer than 64
+// bytes, or no room left near its slot) and on threads other than the first
+// that asks (the table is used by one thread, without locks): the caller
+// then converts the name itself. _com_error when memory runs out.
+VT_API BSTR VtKeptNameBstr(LPCSTR pszName);
+
 // ---------------------------------------------------------------------------
 
 class VT_API _bstr_t {

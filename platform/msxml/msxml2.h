@@ -154,3 +154,51 @@ struct IXMLDOMDocument2 : public IXMLDOMDocument {
     STDMETHOD(setProperty)(BSTR name, VARIANT value) PURE;
     STDMETHOD(getProperty)(BSTR name, VARIANT* value) PURE;
 };
+
+// ---------------------------------------------------------------------------
+// The platform's own extension: the records of a task file without a node
+// object, a BSTR or a VARIANT per record.
+
+// One attribute of a record: its name as in the document, and its value as
+// getAttribute gives it, converted to the ANSI code page as
+// WideCharToMultiByte(CP_ACP) converts that BSTR. Neither is zero-terminated.
+struct VT_XML_ATTRIBUTE {
+    const char* pszName;
+    UINT cchName;
+    const char* pszValue;
+    UINT cbValue;
+};
+
+// Receives the records one by one, each with its attributes in document
+// order; what it is given is valid only during the call.
+struct IVtXmlRecordSink {
+    virtual void OnRecord(const VT_XML_ATTRIBUTE* pAttributes, UINT nCount) = 0;
+
+protected:
+    ~IVtXmlRecordSink() = default;
+};
+
+DEFINE_GUID(IID_IVtXmlRecordDocument, 0x5A1C7E20, 0x3B4D, 0x4E8F, 0x9A, 0x61, 0x2C, 0x0D, 0x7B, 0x45, 0x91, 0xE3);
+
+// Asked of a document (QueryInterface).
+struct IVtXmlRecordDocument : public IXMLDOMDocument2 {
+    // Reads the file that load() would read for xmlSource and, when it is a
+    // document of the one shape the task files are written in, gives the
+    // sink the attributes of every element that
+    //   load(), then selectSingleNode("/root/container") and selectNodes("item") on that node
+    // would give, in the same order, and returns S_OK. The shape: the
+    // declaration <?xml version='1.0' encoding='big5'?> (or with double
+    // quotes) at the very start; the root element `root`, whose only child
+    // element is `container`; in it only empty `item` elements; between the
+    // tags only white space; plain attributes (name='value' or "value", the
+    // values holding only the five predefined entities and character
+    // references, no raw tab, line feed or carriage return, and only
+// characters that the ANSI code page has: every value given converts back
+// to the BSTR getAttribute would give). For anything
+    // else, any doubt and any failure (a file that cannot be read, is not
+    // well-formed, has other content) it returns S_FALSE: the sink may have
+    // been given records by then, which the caller drops before it loads
+    // the document. Either way the document is left as it is.
+    STDMETHOD(readRecords)(VARIANT xmlSource, const char* root, const char* container, const char* item,
+                           IVtXmlRecordSink* sink) PURE;
+};

@@ -23,6 +23,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -195,17 +196,20 @@ bool runXPath(pugi::xml_node context, BSTR query, pugi::xpath_node_set& result)
 HRESULT makeNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn, IXMLDOMNode** out);
 
 // ---------------------------------------------------------------------------
+// Reference counting and interface lookup, shared by every DOM object.
+// Interface is the object's most derived interface (the one its pointers
+// are given as); it answers IUnknown, IDispatch and what Derived::answers
+// accepts. The object deletes itself when the last reference goes.
 
-class XmlParseError final : public IXMLDOMParseError {
+template <class Interface>
+class ComObject : public Interface {
 public:
-    explicit XmlParseError(const VtXmlError& e) : m_error(e) {}
-
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
         if (ppv == nullptr)
             return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
-            *ppv = static_cast<IXMLDOMParseError*>(this);
+        if (answers(riid) || riid == IID_IUnknown || riid == IID_IDispatch) {
+            *ppv = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -220,6 +224,22 @@ public:
             delete this;
         return r;
     }
+
+protected:
+    virtual ~ComObject() = default;
+    // The interfaces beyond IUnknown and IDispatch the object has.
+    virtual bool answers(REFIID riid) const = 0;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// ---------------------------------------------------------------------------
+
+class XmlParseError final : public ComObject<IXMLDOMParseError> {
+public:
+    explicit XmlParseError(const VtXmlError& e) : m_error(e) {}
+
     STDMETHODIMP get_errorCode(long* code) override
     {
         if (code == nullptr)
@@ -242,40 +262,18 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
+    bool answers(REFIID riid) const override { return riid == IID_IXMLDOMParseError; }
+
     VtXmlError m_error;
 };
 
 // ---------------------------------------------------------------------------
 
-class XmlDocument final : public IXMLDOMDocument2 {
+class XmlDocument final : public ComObject<IVtXmlRecordDocument> {
 public:
     XmlDocument() : m_tree(new VtXmlTree) {}
 
     VtXmlTree* tree() { return m_tree; }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode || riid == IID_IXMLDOMDocument ||
-            riid == IID_IXMLDOMDocument2) {
-            *ppv = static_cast<IXMLDOMDocument2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
 
     // IXMLDOMNode
     STDMETHODIMP get_nodeName(BSTR* name) override
@@ -426,8 +424,17 @@ public:
         return E_FAIL;
     }
 
+    // IVtXmlRecordDocument
+    STDMETHODIMP readRecords(VARIANT source, const char* root, const char* container, const char* item,
+                             IVtXmlRecordSink* sink) override;
+
 private:
-    ~XmlDocument() { m_tree->Release(); }
+    ~XmlDocument() override { m_tree->Release(); }
+    bool answers(REFIID riid) const override
+    {
+        return riid == IID_IXMLDOMNode || riid == IID_IXMLDOMDocument || riid == IID_IXMLDOMDocument2 ||
+               riid == IID_IVtXmlRecordDocument;
+    }
 
     HRESULT relative(pugi::xml_node n, IXMLDOMNode** out)
     {
@@ -441,7 +448,6 @@ private:
     // Replaces the tree by a parse of the bytes (an empty tree on failure).
     HRESULT parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok, size_t room = 0);
 
-    std::atomic<ULONG> m_refs{1};
     VtXmlTree* m_tree;
     VtXmlError m_lastError;
     VARIANT_BOOL m_async = VARIANT_TRUE;
@@ -450,7 +456,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-class XmlNode final : public IXMLDOMElement {
+class XmlNode final : public ComObject<IXMLDOMElement> {
 public:
     XmlNode(XmlDocument* owner, VtXmlTree* tree, const pugi::xpath_node& xn)
         : m_owner(owner), m_tree(tree), m_node(xn.node()), m_attr(xn.attribute()),
@@ -461,31 +467,6 @@ public:
     }
 
     bool isElement() const { return m_isElement; }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr)
-            return E_POINTER;
-        // The element interface first: the attribute readers ask for it on
-        // every read.
-        if ((riid == IID_IXMLDOMElement && isElement()) || riid == IID_IUnknown || riid == IID_IDispatch ||
-            riid == IID_IXMLDOMNode) {
-            *ppv = static_cast<IXMLDOMElement*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
 
     // IXMLDOMNode
     STDMETHODIMP get_nodeName(BSTR* name) override
@@ -644,10 +625,16 @@ public:
     }
 
 private:
-    ~XmlNode()
+    ~XmlNode() override
     {
         m_tree->Release();
         m_owner->Release();
+    }
+    // The element interface first: the attribute readers ask for it on
+    // every read.
+    bool answers(REFIID riid) const override
+    {
+        return (riid == IID_IXMLDOMElement && isElement()) || riid == IID_IXMLDOMNode;
     }
 
     HRESULT relative(pugi::xml_node n, IXMLDOMNode** out)
@@ -660,7 +647,6 @@ private:
         return makeNode(m_owner, m_tree, pugi::xpath_node(n), out);
     }
 
-    std::atomic<ULONG> m_refs{1};
     XmlDocument* m_owner;
     VtXmlTree* m_tree;
     pugi::xml_node m_node;
@@ -671,7 +657,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-class XmlNodeList final : public IXMLDOMNodeList {
+class XmlNodeList final : public ComObject<IXMLDOMNodeList> {
 public:
     XmlNodeList(XmlDocument* owner, VtXmlTree* tree) : m_owner(owner), m_tree(tree)
     {
@@ -681,26 +667,6 @@ public:
 
     std::vector<pugi::xpath_node>& items() { return m_items; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
-            *ppv = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
 
     STDMETHODIMP get_item(long index, IXMLDOMNode** item) override
     {
@@ -734,13 +700,13 @@ public:
     }
 
 private:
-    ~XmlNodeList()
+    ~XmlNodeList() override
     {
         m_tree->Release();
         m_owner->Release();
     }
+    bool answers(REFIID riid) const override { return riid == IID_IXMLDOMNodeList; }
 
-    std::atomic<ULONG> m_refs{1};
     XmlDocument* m_owner;
     VtXmlTree* m_tree;
     std::vector<pugi::xpath_node> m_items;
@@ -873,18 +839,11 @@ HRESULT XmlNode::selectSingleNode(BSTR query, IXMLDOMNode** node)
 bool readFile(const std::string& path, std::string& out, size_t& room)
 {
     room = 0;
-    // Only a regular file is read. A FIFO or a device is refused before it is
-    // opened (opening a FIFO waits for a writer, opening a device may act on
-    // it); the open does not wait either, should the name have been replaced
-    // by one meanwhile, and the file opened must be the one looked at.
-    struct stat named;
-    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = VtXmlOpenFile(path);
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;
     }
@@ -946,11 +905,12 @@ HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* o
     return parsed ? S_OK : S_FALSE;
 }
 
-HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
+// The file a load() source names, as a path of this system: empty when the
+// name is empty or holds a zero character (which would cut it short and name
+// another file). E_INVALIDARG when the source holds no BSTR.
+HRESULT sourcePath(const VARIANT& source, std::string& unixPath)
 {
-    if (ok == nullptr)
-        return E_INVALIDARG;
-    *ok = VARIANT_FALSE;
+    unixPath.clear();
     BSTR path = nullptr;
     if (source.vt == VT_BSTR)
         path = source.bstrVal;
@@ -958,15 +918,47 @@ HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
         path = *static_cast<BSTR*>(source.byref);
     else
         return E_INVALIDARG;
+    try {
+        std::string ansi = VtUtf16ToAnsi(path ? path : u"", static_cast<int>(SysStringLen(path)));
+        if (!ansi.empty() && ansi.find('\0') == std::string::npos)
+            unixPath = VtWindowsPathToUnix(ansi.c_str());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT XmlDocument::readRecords(VARIANT source, const char* root, const char* container, const char* item,
+                                 IVtXmlRecordSink* sink)
+{
+    if (root == nullptr || container == nullptr || item == nullptr || sink == nullptr)
+        return E_INVALIDARG;
+    std::string unixPath;
+    HRESULT hr = sourcePath(source, unixPath);
+    if (FAILED(hr))
+        return hr;
+    int fd = unixPath.empty() ? -1 : VtXmlOpenFile(unixPath);
+    if (fd < 0)
+        return S_FALSE;
+    bool read = VtXmlReadRecords(fd, root, container, item, sink);
+    ::close(fd);
+    return read ? S_OK : S_FALSE;
+}
+
+HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_INVALIDARG;
+    *ok = VARIANT_FALSE;
+    std::string unixPath;
+    HRESULT hr = sourcePath(source, unixPath);
+    if (FAILED(hr))
+        return hr;
 
     std::string bytes;
     size_t room = 0;
     bool readOk = false;
     try {
-        std::string ansi = VtUtf16ToAnsi(path ? path : u"", static_cast<int>(SysStringLen(path)));
-        // A zero character would cut the name short and name another file.
-        bool usable = !ansi.empty() && ansi.find('\0') == std::string::npos;
-        std::string unixPath = usable ? VtWindowsPathToUnix(ansi.c_str()) : std::string();
         readOk = !unixPath.empty() && readFile(unixPath, bytes, room);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -992,6 +984,29 @@ HRESULT XmlDocument::loadXML(BSTR xml, VARIANT_BOOL* ok)
         return E_OUTOFMEMORY;
     return parse(std::move(utf8), true, ok);
 }
+
+}  // namespace
+
+int VtXmlOpenFile(const std::string& path)
+{
+    // A FIFO or a device is refused before it is opened (opening a FIFO
+    // waits for a writer, opening a device may act on it); the open does not
+    // wait either, should the name have been replaced by one meanwhile.
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return -1;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
 
 HRESULT createDocument(REFIID riid, void** ppv)
 {

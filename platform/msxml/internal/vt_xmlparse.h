@@ -79,3 +79,17 @@ bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTre
 // Whether the first bytes of a file (up to 4096 of them: the declaration is
 // looked for there) make it a document that VtXmlParse decodes in place.
 bool VtXmlDecodesInPlace(const char* head, size_t n);
+// The UTF-16 unit that a lead / trail byte pair of a big5 document decodes
+// to, 0 when the pair is no character there.
+char16_t VtXmlCp950Pair(unsigned lead, unsigned trail);
+
+// Opens a file for reading, as the DOM reads one: only a regular file (a
+// FIFO or a device is refused before it is opened, and the file opened must
+// be the one looked at), without waiting. The descriptor, or -1.
+int VtXmlOpenFile(const std::string& path);
+
+// The records of a task file, read straight from its bytes (xmlrecords.cpp):
+// see IVtXmlRecordDocument::readRecords. fd is read to its end (and not
+// closed). True when the sink was given every record.
+struct IVtXmlRecordSink;
+bool VtXmlReadRecords(int fd, const char* root, const char* container, const char* item, IVtXmlRecordSink* sink);

@@ -1,0 +1,37 @@
+// HistoryDayFile.h - the history's day files "HisTaskRecord_%s.xml".
+//
+// Each day's finished tasks are kept in the user folder in the day file of
+// that day ("%Y%m%d", local time): the document of a task file
+// (CTaskFileText::AppendDocumentHead) with one line for each record, the
+// history's newest first. A record line holds every field of the record and
+// both times also as local "%Y%m%d-%H%M%S" text (for a person reading the
+// file; the reader takes the numbers).
+#pragma once
+
+#include "TaskRecord.h"
+
+#include <afxstr.h>
+
+#include <vector>
+
+class CTaskFileText;
+
+// "HisTaskRecord_<strDay>.xml", strDay as "%Y%m%d".
+CString GetDayFileName(const CString& strDay);
+
+// The text lines of a field as a row shows them: one more than its line
+// feeds.
+int CountTextLines(CString strText);
+
+// Puts one record line of a day file into the text.
+void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p);
+
+// Reads the records of one day file, in the file's order, as new records into
+// *pAryRead (the caller owns them), and sets *pnFileLines to the most text
+// lines a record's account or conditions take. While *pbMemo is TRUE every
+// record read also goes into *pAryMemo; *pbMemo becomes FALSE when a record
+// would not read the same again (a time the file does not hold is the time of
+// the read) or could not be kept. FALSE, with the reader's trace line, when
+// the file's records cannot be read at all.
+BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines,
+                 std::vector<CTaskRecord>* pAryMemo, BOOL* pbMemo);
