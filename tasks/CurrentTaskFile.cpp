@@ -4,7 +4,7 @@
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 const char CURRENT_TASK_FILE_NAME[] = "TaskRecord.xml";
 
@@ -44,7 +44,7 @@ template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAr
 	catch (...)
 	{
 		delete pCopy;
-		theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
+		TraceLine("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
 	}
 }
 

@@ -4,7 +4,7 @@
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -243,7 +243,7 @@ public:
 		catch (...)
 		{
 			delete pRecord;
-			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			TraceLine("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
 			m_bMemo = FALSE;
 		}
 	}

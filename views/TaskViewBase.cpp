@@ -21,7 +21,7 @@
 #include "DatRecItems.h"
 #include "DatReportRecord.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
 
@@ -107,7 +107,7 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 	{
 		CString strTrace;
 		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		TraceLine(strTrace, 0);
 		return FALSE;
 	}
 	return WriteTaskFile("CTaskViewBase::SaveFile", strPath, strText);
@@ -117,7 +117,7 @@ BOOL CTaskViewBase::LoadTaskRecs(CPtrArray* pAryTaskRec)
 {
 	if (!DoLoadTaskRecs(pAryTaskRec))
 	{
-		theApp.Trace("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
+		TraceLine("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
 		return FALSE;
 	}
 	return TRUE;
@@ -356,7 +356,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -367,7 +367,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return TRUE;
 	}
 
@@ -461,7 +461,7 @@ BOOL CTaskViewBase::AddRecords()
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::AddRecords Exception.", 0);
+		TraceLine("CTaskViewBase::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -470,7 +470,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 
@@ -508,7 +508,7 @@ void CTaskViewBase::ClearRows()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
@@ -521,7 +521,7 @@ void CTaskViewBase::ClearReport()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	ClearRows();
@@ -553,13 +553,13 @@ BOOL CTaskViewBase::CheckSelect(BOOL bCheck)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0)
@@ -588,13 +588,13 @@ BOOL CTaskViewBase::GetSelectTaskIDs(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0 || pAryTaskID == NULL)

@@ -16,6 +16,18 @@
 #include "TradeViewInterface.h"
 #include "resource.h"
 
+// One row of a view's column table: the column that InitReportHeader adds
+// to the grid.
+struct TASKVIEW_COLUMN
+{
+	int  nIndex;         // the column's item index
+	UINT nCaptionID;     // string with the caption (empty when the string is absent)
+	int  nWidth;         // width in pixels
+	BOOL bVisible;
+	int  nHeaderIndent;  // set on the column before it is added
+	BOOL bAutoSize;
+};
+
 class CTaskViewBase : public CDialog
 {
 	DECLARE_DYNAMIC(CTaskViewBase)

@@ -26,7 +26,7 @@
 #include "VirtualHisTaskRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "HistoryDayFile.h"
@@ -39,8 +39,8 @@ BEGIN_MESSAGE_MAP(CViewHisTaskRecord, CTaskViewBase)
 	ON_MESSAGE(WM_REMOVE_TASKREC, OnRemoveTaskRec)
 END_MESSAGE_MAP()
 
-// index, caption string, width, visible, column property, auto-size
-static const int s_aColumnTable[15][6] =
+// index, caption string, width, visible, header indent, auto-size
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  0, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       40,  1, 0, 1 },
@@ -145,21 +145,22 @@ void CViewHisTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
+			pColumn->SetVisible(column.bVisible);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
 			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
@@ -169,7 +170,7 @@ void CViewHisTaskRecord::InitReportHeader()
 	}
 	catch (...)
 	{
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 		ClearReport();
 	}
 }
@@ -278,7 +279,7 @@ BOOL CViewHisTaskRecord::AddRecords()
 	catch (...)
 	{
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::AddRecords Exception.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -287,7 +288,7 @@ BOOL CViewHisTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
@@ -348,7 +349,7 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 	if (nUpdateType != TASKREC_UPDATE_FINISHED && nUpdateType != TASKREC_UPDATE_PUSH &&
@@ -472,7 +473,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -497,7 +498,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		delete pCopy;
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return FALSE;
 	}
 

@@ -15,7 +15,8 @@
 #include "DatReportRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
+#include "TaskHandOver.h"
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
 
@@ -25,9 +26,9 @@ BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_NOTIFY(NM_CLICK, IDC_REPORT, OnReportClick)
 END_MESSAGE_MAP()
 
-// The grid's columns: index, caption string, width, visible, the value of
-// the column property set before adding it, auto-size.
-static const int s_aColumnTable[15][6] =
+// The grid's columns: index, caption string, width, visible, header indent,
+// auto-size.
+static const TASKVIEW_COLUMN s_aColumnTable[15] =
 {
 	{ 0,  IDS_COL_EMPTY,       20,  1, 0, 1 },
 	{ 1,  IDS_COL_EMPTY,       60,  1, 0, 1 },
@@ -123,7 +124,7 @@ void CViewTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
@@ -141,20 +142,21 @@ void CViewTaskRecord::InitReportHeader()
 	ClearReport();
 	try
 	{
-		for (const int* pRow : s_aColumnTable)
+		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
 		{
 			CString strCaption;
-			strCaption.LoadString(pRow[1]);
-			CXTPReportColumn* pColumn = new CXTPReportColumn(pRow[0], strCaption, pRow[2], pRow[5], -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(pRow[4]);
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
 			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(pRow[3]);
-			if (pRow[0] == 0)
+			pColumn->SetVisible(column.bVisible);
+			if (column.nIndex == 0)
 				pColumn->SetMinWidth(8);
 			// The check column and the two button columns have nothing to
 			// sort by: a click on their header keeps its own meaning (the
 			// check column's toggle, OnReportClick).
-			if (pRow[0] <= 2)
+			if (column.nIndex <= 2)
 				pColumn->SetSortable(FALSE);
 			int nAlignment = pColumn->GetAlignment();
 			pColumn->SetHeaderAlignment(nAlignment);
@@ -165,7 +167,7 @@ void CViewTaskRecord::InitReportHeader()
 	}
 	catch (...)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 		ClearReport();
 	}
 
@@ -290,7 +292,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 
@@ -306,7 +308,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 			CString strTrace;
 			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
 			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return RemoveFilteredRow(bNewRow, nIndex);
 		}
 	}
@@ -336,7 +338,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	{
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
 		return FALSE;
 	}
 
@@ -389,7 +391,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		pRecord->RemoveAllItems();
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
 		return FALSE;
 	}
 
@@ -440,7 +442,7 @@ BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 
@@ -639,7 +641,8 @@ BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
 	if (!bFlag)
 	{
-		theApp.SyncHisTaskRecs();
+		if (ITaskHandOver* pHandOver = GetTaskHandOver())
+			pHandOver->SyncHisTaskRecs();
 		ClearLoadedTaskRecs();
 	}
 	return CTaskViewBase::ReloadAccounts(bFlag);
