@@ -27,11 +27,12 @@ if(TARGET VantorTradeView)
 endif()
 
 # Public headers: the headers in the four areas' folders (each area's internal
-# headers are in its internal/ folder, and platform/blockcache is no API).
+# headers are in its internal/ folder; platform/blockcache and platform/utf8
+# are no API).
 file(GLOB VT_PLATFORM_HEADERS ${CMAKE_SOURCE_DIR}/platform/win/*.h ${CMAKE_SOURCE_DIR}/platform/afx/*.h
   ${CMAKE_SOURCE_DIR}/platform/msxml/*.h ${CMAKE_SOURCE_DIR}/platform/xtp/*.h)
 install(FILES ${VT_PLATFORM_HEADERS}
-  ${CMAKE_SOURCE_DIR}/plugin/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
+  ${CMAKE_SOURCE_DIR}/tasks/TradeViewInterface.h ${CMAKE_SOURCE_DIR}/tasks/TaskRecord.h
   DESTINATION ${VT_INSTALL_INCLUDEDIR})
 
 install(EXPORT VantorTradeViewTargets NAMESPACE VantorTradeView:: DESTINATION ${VT_INSTALL_CMAKEDIR})

@@ -58,7 +58,7 @@ compile() {  # compile SOURCE: prints the object file
 }
 dom=()
 for src in "$root"/platform/msxml/*.cpp "$root/platform/blockcache/vt_blockcache.cpp"; do
-  dom+=("$(compile "$src" -I"$root/platform/msxml/internal" -I"$root/platform/blockcache")")
+  dom+=("$(compile "$src" -I"$root/platform/msxml/internal" -I"$root/platform/blockcache" -I"$root/platform/utf8")")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${dom[@]}" "$(compile "$root/tasks/XmlDoc.cpp")" \
   "$(compile "$root/fuzz/xml_reader_fuzz.cpp")" -o "$out/xml_reader_fuzz" \

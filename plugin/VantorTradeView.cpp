@@ -9,6 +9,7 @@
 #include "TradeViewImpl.h"
 #include "TradeViewInterface.h"
 #include "TaskStorage.h"
+#include "TraceSink.h"
 #include "TaskViewBase.h"
 #include "ViewTaskRecord.h"
 
@@ -17,11 +18,19 @@
 BEGIN_MESSAGE_MAP(CVantorTradeViewApp, CWinApp)
 END_MESSAGE_MAP()
 
+// The module's trace sink: every floor's trace lines go to theApp.Trace.
+static void TraceToHost(LPCTSTR lpszText, int nFlag)
+{
+	theApp.Trace(lpszText, nFlag);
+}
+
 CVantorTradeViewApp::CVantorTradeViewApp()
 	: CWinApp(NULL)
 	, m_pTradeView(NULL)
 	, m_pHisTradeView(NULL)
 {
+	SetTraceSink(&TraceToHost);
+	SetTaskHandOver(this);
 	try
 	{
 		// The kit takes its own resources from "XTPro.dll" in the host's

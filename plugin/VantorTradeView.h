@@ -2,17 +2,19 @@
 //
 // One CVantorTradeViewApp exists per loaded module. It owns the two view
 // objects the host can ask for (at most one of each kind), hands finished
-// tasks from the current-task view to the history view, and carries the
-// trace channel into the host's log.
+// tasks from the current-task view to the history view (registered as the
+// views' ITaskHandOver), and carries the trace channel into the host's log
+// (installed as the module's trace sink).
 #pragma once
 
 #include "resource.h"
+#include "TaskHandOver.h"
 
 class CTradeViewImpl;
 class ITradeViewHost;
 class ITradeViewServices;
 
-class CVantorTradeViewApp : public CWinApp
+class CVantorTradeViewApp : public CWinApp, public ITaskHandOver
 {
 public:
 	CVantorTradeViewApp();
@@ -27,7 +29,7 @@ public:
 	void ReleaseHisTradeView();
 
 	// Moves the finished tasks of the current-task view into the history view.
-	BOOL SyncHisTaskRecs();
+	virtual BOOL SyncHisTaskRecs();
 
 	// One diagnostic line to the host's log; dropped when no log is reachable.
 	void Trace(LPCTSTR lpszText, int nFlag);

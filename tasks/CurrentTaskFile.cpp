@@ -4,7 +4,7 @@
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 const char CURRENT_TASK_FILE_NAME[] = "TaskRecord.xml";
 
@@ -71,7 +71,7 @@ BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
 		catch (...)
 		{
 			delete pCopy;
-			theApp.Trace("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
+			TraceLine("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
 		}
 	}
 	return TRUE;

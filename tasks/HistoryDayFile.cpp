@@ -4,7 +4,7 @@
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,7 +200,7 @@ BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, in
 		{
 			delete pRecord;
 			pNode->Release();
-			theApp.Trace("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			TraceLine("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
 			bMemo = FALSE;
 			continue;
 		}

@@ -1,7 +1,7 @@
 // TaskFileNodes.cpp - loading a task file and selecting its records.
 #include "stdafx.h"
 #include "TaskFileNodes.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 #include <mutex>
 
@@ -182,7 +182,7 @@ BOOL CTaskFileNodes::Open(const CString& strPath, const TASKFILE_TRACE_LINES& li
 	}
 	CString strTrace;
 	strTrace.Format(pszLine, pszArg);
-	theApp.Trace(strTrace, 0);
+	TraceLine(strTrace, 0);
 	return FALSE;
 }
 

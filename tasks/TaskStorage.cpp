@@ -14,7 +14,7 @@
 #include "stdafx.h"
 #include "TaskStorage.h"
 #include "TaskFileNodes.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 CString GetProgramFolder()
 {
@@ -105,7 +105,7 @@ BOOL TraceRefusedUserID(LPCTSTR lpszWhere, const CString& strUserID)
 		return FALSE;
 	CString strTrace;
 	strTrace.Format("%s UserID Refused. UserID=[%s]", lpszWhere, (LPCTSTR)GetTraceableUserID(strUserID));
-	theApp.Trace(strTrace, 0);
+	TraceLine(strTrace, 0);
 	return TRUE;
 }
 
@@ -134,7 +134,7 @@ BOOL CreateFolders(LPCTSTR lpszWhere, const CString& strPath)
 		{
 			CString strTrace;
 			strTrace.Format("%s CreateDirectory Folder=[%s]", lpszWhere, (LPCTSTR)strFolder);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return FALSE;
 		}
 		nStart = nPos + 1;
@@ -170,19 +170,19 @@ BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& str
 		if (!SetAsideUnreadableFile(strPath, strSetAside))
 		{
 			strTrace.Format("%s SetAside Fail. Path=[%s]", lpszWhere, (LPCTSTR)strPath);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return FALSE;
 		}
 		strTrace.Format("%s Unreadable File Set Aside. Path=[%s] SetAside=[%s]",
 		                lpszWhere, (LPCTSTR)strPath, (LPCTSTR)strSetAside);
-		theApp.Trace(strTrace, 0);
+		TraceLine(strTrace, 0);
 	}
 
 	CAtomicFile file;
 	if (!file.Open(strPath))
 	{
 		strTrace.Format("%s file.Open Fail. Path=[%s]", lpszWhere, (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		TraceLine(strTrace, 0);
 		return FALSE;
 	}
 
@@ -196,12 +196,12 @@ BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& str
 	catch (CException* e)
 	{
 		e->Delete();
-		theApp.Trace(strException, 0);
+		TraceLine(strException, 0);
 		return FALSE;
 	}
 	catch (...)
 	{
-		theApp.Trace(strException, 0);
+		TraceLine(strException, 0);
 		return FALSE;
 	}
 	return TRUE;

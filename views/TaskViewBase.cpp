@@ -23,7 +23,7 @@
 #include "DatRecItems.h"
 #include "DatReportRecord.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
 
@@ -109,7 +109,7 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 	{
 		CString strTrace;
 		strTrace.Format("CTaskViewBase::SaveFile EnsureFolderExist Fail. Path=[%s]", (LPCTSTR)strPath);
-		theApp.Trace(strTrace, 0);
+		TraceLine(strTrace, 0);
 		return FALSE;
 	}
 	return WriteTaskFile("CTaskViewBase::SaveFile", strPath, strText);
@@ -119,7 +119,7 @@ BOOL CTaskViewBase::LoadTaskRecs(CPtrArray* pAryTaskRec)
 {
 	if (!DoLoadTaskRecs(pAryTaskRec))
 	{
-		theApp.Trace("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
+		TraceLine("CTaskViewBase::LoadTaskRecs DoLoadTaskRecs Fail.", 0);
 		return FALSE;
 	}
 	return TRUE;
@@ -369,7 +369,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -380,7 +380,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CTaskViewBase::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return TRUE;
 	}
 
@@ -474,7 +474,7 @@ BOOL CTaskViewBase::AddRecords()
 	}
 	catch (...)
 	{
-		theApp.Trace("CTaskViewBase::AddRecords Exception.", 0);
+		TraceLine("CTaskViewBase::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -483,7 +483,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearTaskRecAndReport m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 
@@ -521,7 +521,7 @@ void CTaskViewBase::ClearRows()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
@@ -534,7 +534,7 @@ void CTaskViewBase::ClearReport()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::ClearReport m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 	ClearRows();
@@ -599,13 +599,13 @@ BOOL CTaskViewBase::CheckSelect(BOOL bCheck)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::CheckSelect m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0)
@@ -634,13 +634,13 @@ BOOL CTaskViewBase::GetSelectTaskIDs(CStringArray* pAryTaskID)
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetSafeHwnd() == False", 0);
 		return FALSE;
 	}
 	CXTPReportRecords* pRecords = m_wndReport.GetRecords();
 	if (pRecords == NULL)
 	{
-		theApp.Trace("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
+		TraceLine("CTaskViewBase::GetSelectTaskIDs m_wndReport.GetRecords() == NULL", 0);
 		return FALSE;
 	}
 	if (pRecords->GetCount() == 0 || pAryTaskID == NULL)

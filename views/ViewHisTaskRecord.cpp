@@ -26,7 +26,7 @@
 #include "VirtualHisTaskRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "HistoryDayFile.h"
@@ -145,12 +145,12 @@ void CViewHisTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
 	if (!InitReportColumns(s_aColumnTable, (int)std::size(s_aColumnTable), 2, NULL))
-		theApp.Trace("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -251,7 +251,7 @@ BOOL CViewHisTaskRecord::AddRecords()
 	catch (...)
 	{
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::AddRecords Exception.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecords Exception.", 0);
 		return FALSE;
 	}
 }
@@ -260,7 +260,7 @@ BOOL CViewHisTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewHisTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 	if (!IsAccountSelected(pRec->nAccType, &pRec->strAccTradeID))
@@ -318,7 +318,7 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CViewHisTaskRecord::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 	if (nUpdateType != TASKREC_UPDATE_FINISHED && nUpdateType != TASKREC_UPDATE_PUSH &&
@@ -442,7 +442,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 {
 	if (pRecord == NULL)
 	{
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec NULL == pRecord.", 0);
 		return FALSE;
 	}
 
@@ -467,7 +467,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		delete pCopy;
 		delete pVirtual;
-		theApp.Trace("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
+		TraceLine("CViewHisTaskRecord::UpdateOneTaskRec new CTaskRecord fail.", 0);
 		return FALSE;
 	}
 

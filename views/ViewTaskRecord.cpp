@@ -15,7 +15,8 @@
 #include "DatReportRecord.h"
 #include "DatRecItems.h"
 #include "TaskStorage.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
+#include "TaskHandOver.h"
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
 
@@ -134,7 +135,7 @@ void CViewTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader m_wndReport.GetSafeHwnd() == False", 0);
 		return;
 	}
 
@@ -150,7 +151,7 @@ void CViewTaskRecord::InitReportHeader()
 	m_wndReport.SetImageList(&m_imgReport);
 
 	if (!InitReportColumns(s_aColumnTable, (int)std::size(s_aColumnTable), 3, SetUpTaskColumn))
-		theApp.Trace("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
+		TraceLine("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
 
 	if (bBitmap)
 		bmp.DeleteObject();
@@ -273,7 +274,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 {
 	if (pRec == NULL)
 	{
-		theApp.Trace("CViewTaskRecord::AddRecord NULL == pRec.", 0);
+		TraceLine("CViewTaskRecord::AddRecord NULL == pRec.", 0);
 		return FALSE;
 	}
 
@@ -289,7 +290,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 			CString strTrace;
 			strTrace.Format("CViewTaskRecord::AddRecord Filter record m_strProdID:%s pRec->m_strProd1:%s pRec->m_strProd2:%s",
 			                (LPCTSTR)m_strProdID, (LPCTSTR)pRec->m_strProd1, (LPCTSTR)pRec->m_strProd2);
-			theApp.Trace(strTrace, 0);
+			TraceLine(strTrace, 0);
 			return RemoveFilteredRow(bNewRow, nIndex);
 		}
 	}
@@ -319,7 +320,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 	{
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord new CDatReportRecord fail.", 0);
 		return FALSE;
 	}
 
@@ -372,7 +373,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		pRecord->RemoveAllItems();
 		if (bCreated)
 			delete pRecord;
-		theApp.Trace("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
+		TraceLine("CViewTaskRecord::AddRecord Insert Record Data fail.", 0);
 		return FALSE;
 	}
 
@@ -423,7 +424,7 @@ BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
 	{
-		theApp.Trace("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
+		TraceLine("CTaskViewBase::UpdateTaskRecs pAry == NULL", 0);
 		return FALSE;
 	}
 
@@ -619,7 +620,8 @@ BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
 	if (!bFlag)
 	{
-		theApp.SyncHisTaskRecs();
+		if (ITaskHandOver* pHandOver = GetTaskHandOver())
+			pHandOver->SyncHisTaskRecs();
 		ClearLoadedTaskRecs();
 	}
 	return CTaskViewBase::ReloadAccounts(bFlag);

@@ -3,7 +3,7 @@
 #include "VirtualHisTaskRecord.h"
 #include "DatRecItems.h"
 #include "ViewHisTaskRecord.h"
-#include "VantorTradeView.h"
+#include "TraceSink.h"
 #include "resource.h"
 
 CVirtualHisTaskRecord::CVirtualHisTaskRecord()
@@ -29,7 +29,7 @@ CVirtualHisTaskRecord::CVirtualHisTaskRecord()
 	{
 		// The record is used with the items made so far.
 		delete pButtons;
-		theApp.Trace("CVirtualHisTaskRecord::CVirtualHisTaskRecord constructor Exception.", 0);
+		TraceLine("CVirtualHisTaskRecord::CVirtualHisTaskRecord constructor Exception.", 0);
 	}
 }
 

@@ -10,6 +10,7 @@
 
 #include "vt_com_internal.h"
 #include "vt_blockcache.h"
+#include "vt_utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,9 +21,6 @@
 #include <limits>
 #include <string>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // ---------------------------------------------------------------------------
 // BSTR: [uint32 block size][uint32 byte length][characters][zero character],
@@ -179,110 +177,10 @@ BSTR VtBstrFromUtf8(const char* s, size_t len)
     BSTR b = VtBstrAllocRaw(len);
     if (b == nullptr)
         return nullptr;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    const unsigned char* end = p + len;
-    char16_t* out = b;
-    while (p < end) {
-        unsigned c = *p;
-        if (c < 0x80) {
-#ifdef __SSE2__
-            // Sixteen bytes at a time: widened and stored whole, then kept up
-            // to the first byte that is not ASCII. The output cannot overrun:
-            // it is never ahead of the input.
-            const __m128i zero = _mm_setzero_si128();
-            while (end - p >= 16) {
-                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-                int mask = _mm_movemask_epi8(v);
-                if (mask != 0) {
-                    int run = __builtin_ctz(static_cast<unsigned>(mask));
-                    p += run;
-                    out += run;
-                    break;
-                }
-                p += 16;
-                out += 16;
-            }
-            // Then eight at a time (short values are mostly shorter than 16).
-            while (end - p >= 8 && *p < 0x80) {
-                __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-                int mask = _mm_movemask_epi8(v) & 0xFF;
-                if (mask != 0) {
-                    int run = __builtin_ctz(static_cast<unsigned>(mask));
-                    p += run;
-                    out += run;
-                    break;
-                }
-                p += 8;
-                out += 8;
-            }
-#endif
-            // The rest of the run, one byte at a time.
-            while (p < end && *p < 0x80)
-                *out++ = static_cast<char16_t>(*p++);
-            continue;
-        }
-        // The common forms first: two and three bytes (Chinese text is all
-        // three-byte forms).
-        if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            uint32_t cp = ((c & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                *out++ = static_cast<char16_t>(cp);
-                p += 3;
-                continue;
-            }
-        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-            continue;
-        }
-        unsigned need = 0;
-        uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-        } else {
-            *out++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        if (static_cast<size_t>(end - p) <= need) {
-            *out++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        bool ok = true;
-        for (unsigned k = 1; k <= need; ++k) {
-            if ((p[k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (!ok || (need == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (need == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-            *out++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        p += need + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            *out++ = static_cast<char16_t>(cp);
-        }
-    }
-    VtBstrSetLen(b, static_cast<size_t>(out - b));
+    // An ill-formed sequence: one U+FFFD for its first byte, then on from
+    // the next byte.
+    size_t n = VtUtf8ToUtf16(reinterpret_cast<const unsigned char*>(s), len, b, VT_UTF8_REPLACE_BYTE);
+    VtBstrSetLen(b, n);
     return b;
 }
 

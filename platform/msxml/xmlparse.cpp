@@ -18,6 +18,7 @@
 // Nothing is ever read but the given bytes: a DOCTYPE is parsed only to be
 // skipped, its declarations are never used.
 #include "vt_xmlparse.h"
+#include "vt_utf8.h"
 
 #include <windows.h>
 
@@ -448,33 +449,13 @@ bool checkChars(const std::string& text, size_t start, VtXmlError& err)
             ++i;
             continue;
         }
-        unsigned need;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-        } else {
-            return fail(err, VTXML_UNDECODABLE, "Invalid UTF-8 byte sequence", static_cast<long>(i));
-        }
-        if (n - i <= need)
-            return fail(err, VTXML_UNDECODABLE, "Invalid UTF-8 byte sequence", static_cast<long>(i));
-        for (unsigned k = 1; k <= need; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return fail(err, VTXML_UNDECODABLE, "Invalid UTF-8 byte sequence", static_cast<long>(i));
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        size_t len;
+        uint32_t cp = VtUtf8DecodeOne(p + i, p + n, &len);
+        if (cp == kVtUtf8IllFormed)
             return fail(err, VTXML_UNDECODABLE, "Invalid UTF-8 byte sequence", static_cast<long>(i));
         if (cp == 0xFFFE || cp == 0xFFFF)
             return fail(err, VTXML_BAD_CHARACTER, "A character that XML does not allow", static_cast<long>(i));
-        i += need + 1;
+        i += len;
     }
     return true;
 }

@@ -3,7 +3,8 @@
 //
 // Index
 //   Cp950Tables      the two lookup tables, built once on first use
-//   Decode950 / Encode950, DecodeUtf8 / EncodeUtf8   the four converters
+//   Decode950 / Encode950, EncodeUtf8                 the converters (UTF-8 is
+//                                                    decoded by vt_utf8.h)
 //   MultiByteToWideChar / WideCharToMultiByte         the Win32 contract
 //   VtAnsiToUtf16 ... VtUtf8ToAnsi                    conveniences
 //
@@ -45,6 +46,7 @@
 #include "winnls.h"
 
 #include "winfile.h"  // SetLastError
+#include "vt_utf8.h"
 
 #include <iconv.h>
 #ifdef __SSE2__
@@ -52,7 +54,9 @@
 #endif
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,12 +65,26 @@ constexpr char16_t kUnassigned = 0xFFFF;  // never a 950 character
 constexpr uint16_t kNoBytes = 0xFFFF;     // never a 950 byte form (FF is no trail byte)
 
 inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// The decoding table's index of a pair: lead << 8 | trail, so that the
+// characters of one lead byte lie side by side. PairAt: the index of the
+// pair in the low 16 bits of x, the text's bytes loaded in little-endian
+// order (lead byte lowest).
+inline unsigned PairIndex(unsigned lead, unsigned trail) { return lead << 8 | trail; }
+inline unsigned PairAt(uint64_t x) { return __builtin_bswap16(uint16_t(x)); }
+// Whether one of the four 16-bit units in y is zero.
+inline bool HasZeroUnit(uint64_t y) { return ((y - 0x0001000100010001ull) & ~y & 0x8000800080008000ull) != 0; }
+// Whether one of the four characters in y is kUnassigned.
+inline bool HasUnassigned(uint64_t y) { return HasZeroUnit(~y); }
+// A byte form of two bytes (not one byte, not kNoBytes).
+inline bool IsPairForm(uint16_t b) { return uint16_t(b - 0x100) < uint16_t(kNoBytes - 0x100); }
+// Whether the four byte forms in y are all of two bytes.
+inline bool AllPairForms(uint64_t y) { return !HasZeroUnit(y & 0xFF00FF00FF00FF00ull) && !HasZeroUnit(~y); }
 inline bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
 
 struct Cp950Tables {
     char16_t single[256];
-    std::vector<char16_t> pair;    // (lead << 8 | trail) -> UTF-16, kUnassigned if none
-    std::vector<uint16_t> encode;  // UTF-16 -> byte form (< 0x100: one byte), kNoBytes if none
+    std::vector<char16_t> pair;    // PairIndex(lead, trail) -> UTF-16, kUnassigned if none
+    std::vector<uint16_t> encode;  // UTF-16 -> byte form (< 0x100: one byte, else lead | trail << 8), kNoBytes if none
     bool fromSystem = false;
 
     Cp950Tables() : pair(65536, kUnassigned), encode(65536, kNoBytes) {
@@ -87,7 +105,7 @@ struct Cp950Tables {
                     size_t il = 2, ol = sizeof out;
                     iconv(cd, nullptr, nullptr, nullptr, nullptr);
                     if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || sizeof out - ol != 2) continue;
-                    pair[(lead << 8) | trail] = char16_t(out[0] | (out[1] << 8));
+                    pair[PairIndex(lead, trail)] = char16_t(out[0] | (out[1] << 8));
                 }
             }
             iconv_close(cd);
@@ -103,7 +121,7 @@ struct Cp950Tables {
                 for (int trail = 0x40; trail <= 0xFE; ++trail) {
                     if (!IsTrail(static_cast<unsigned char>(trail))) continue;
                     if (highTrailsOnlyOnFirstLead && lead == leadFirst && trail < 0xA1) continue;
-                    char16_t& slot = pair[(lead << 8) | trail];
+                    char16_t& slot = pair[PairIndex(lead, trail)];
                     if (slot == kUnassigned) slot = u;
                     ++u;
                 }
@@ -117,8 +135,11 @@ struct Cp950Tables {
         // The reverse table; the later byte form wins for the ten duplicates.
         for (int b = 0; b < 256; ++b)
             if (single[b] != kUnassigned && !IsLead(static_cast<unsigned char>(b))) encode[single[b]] = uint16_t(b);
+        // (The encoding table holds a pair as the number whose low byte is
+        // the lead byte: its two bytes as they lie in memory on this
+        // little-endian machine.)
         for (int code = 0x8140; code <= 0xFEFE; ++code)
-            if (pair[code] != kUnassigned) encode[pair[code]] = uint16_t(code);
+            if (pair[code] != kUnassigned) encode[pair[code]] = uint16_t(__builtin_bswap16(uint16_t(code)));
     }
 };
 
@@ -159,29 +180,6 @@ struct RawSink {
     void put(T c) { dst[n++] = c; }
 };
 
-// The ASCII run at the start of s[0, avail), widened into out; returns its
-// length. Whole blocks are stored before they are checked, so out may receive
-// up to 15 further units, all within avail.
-inline size_t WidenAsciiPrefix(const unsigned char* s, size_t avail, char16_t* out) {
-    size_t k = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    while (k + 16 <= avail) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
-        int mask = _mm_movemask_epi8(v);
-        if (mask) return k + size_t(__builtin_ctz(unsigned(mask)));
-        k += 16;
-    }
-#endif
-    while (k < avail && s[k] < 0x80) {
-        out[k] = s[k];
-        ++k;
-    }
-    return k;
-}
-
 // The ASCII run at the start of s[0, avail), narrowed into out; returns its
 // length. As above, out may receive up to 7 further bytes within avail.
 inline size_t NarrowAsciiPrefix(const char16_t* s, size_t avail, char* out) {
@@ -213,7 +211,7 @@ bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop,
     size_t i = *pi;
     while (i < stop) {
         if constexpr (S::kRaw) {
-            size_t run = WidenAsciiPrefix(s + i, stop - i, out.dst + out.n);
+            size_t run = VtWidenAsciiPrefix(s + i, stop - i, out.dst + out.n);
             i += run;
             out.n += run;
         }
@@ -221,12 +219,46 @@ bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop,
         while (i < stop) {
             if constexpr (S::kRaw) {
                 // Double-byte characters one after the other, as Chinese text
-                // is: the table answers for the pair; anything else below.
-                while (i < stop && i + 1 < len && IsLead(s[i])) {
-                    char16_t u = t.pair[(s[i] << 8) | s[i + 1]];
-                    if (u == kUnassigned) break;  // no character, or the pair ends at a terminator
-                    out.dst[out.n++] = u;
-                    i += 2;
+                // is, two at a time: the table answers for the pair (it has
+                // no character for a pair that starts with a byte that is no
+                // lead byte or ends at a terminator); anything else below.
+                if (i + 1 < len) {
+                    const size_t last = std::min(stop, len - 1);  // a pair starts before both
+                    const char16_t* pair = t.pair.data();
+                    char16_t* o = out.dst + out.n;
+                    // The first few one by one (names in task files are
+                    // short), a longer run eight at a time, its end one by one.
+                    bool bRun = true;
+                    for (int k = 0; k < 4 && bRun && i < last; ++k) {
+                        char16_t u = pair[PairIndex(s[i], s[i + 1])];
+                        bRun = u != kUnassigned;
+                        if (bRun) {
+                            *o++ = u;
+                            i += 2;
+                        }
+                    }
+                    while (bRun && i + 14 < last) {
+                        uint64_t x0, x1;
+                        std::memcpy(&x0, s + i, 8);
+                        std::memcpy(&x1, s + i + 8, 8);
+                        uint64_t y0 = uint64_t(pair[PairAt(x0)]) | uint64_t(pair[PairAt(x0 >> 16)]) << 16 |
+                                      uint64_t(pair[PairAt(x0 >> 32)]) << 32 | uint64_t(pair[PairAt(x0 >> 48)]) << 48;
+                        uint64_t y1 = uint64_t(pair[PairAt(x1)]) | uint64_t(pair[PairAt(x1 >> 16)]) << 16 |
+                                      uint64_t(pair[PairAt(x1 >> 32)]) << 32 | uint64_t(pair[PairAt(x1 >> 48)]) << 48;
+                        // Stored before they are checked: the room is there.
+                        std::memcpy(o, &y0, 8);
+                        std::memcpy(o + 4, &y1, 8);
+                        if (HasUnassigned(y0) || HasUnassigned(y1)) break;
+                        o += 8;
+                        i += 16;
+                    }
+                    while (bRun && i < last) {
+                        char16_t u = pair[PairIndex(s[i], s[i + 1])];
+                        if (u == kUnassigned) break;
+                        *o++ = u;
+                        i += 2;
+                    }
+                    out.n = static_cast<size_t>(o - out.dst);
                 }
                 if (i >= stop) break;
             }
@@ -248,7 +280,7 @@ bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop,
                 ++i;
                 continue;
             }
-            char16_t u = t.pair[(c << 8) | s[i + 1]];
+            char16_t u = t.pair[PairIndex(c, s[i + 1])];
             if (u == kUnassigned) {
                 if (strict) return false;
                 u = u'?';
@@ -280,15 +312,43 @@ bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL
         }
         while (i < len) {
             if constexpr (S::kRaw) {
-                // Characters of two bytes one after the other.
-                while (i < len) {
-                    uint16_t b = t.encode[s[i]];
-                    if (b < 0x100 || b == kNoBytes || s[i] < 0x80) break;
-                    out.dst[out.n] = char(b >> 8);
-                    out.dst[out.n + 1] = char(b & 0xFF);
-                    out.n += 2;
+                // Characters of two bytes one after the other, two at a time.
+                const uint16_t* encode = t.encode.data();
+                char* o = out.dst + out.n;
+                // As for decoding: the first few one by one, a longer run
+                // eight at a time, its end one by one.
+                bool bRun = true;
+                for (int k = 0; k < 4 && bRun && i < len; ++k) {
+                    uint16_t b = encode[s[i]];
+                    bRun = IsPairForm(b);
+                    if (bRun) {
+                        o[0] = char(b & 0xFF);
+                        o[1] = char(b >> 8);
+                        o += 2;
+                        ++i;
+                    }
+                }
+                while (bRun && i + 7 < len) {
+                    uint64_t y[2];
+                    for (int k = 0; k < 2; ++k) {
+                        const char16_t* u = s + i + 4 * k;
+                        y[k] = uint64_t(encode[u[0]]) | uint64_t(encode[u[1]]) << 16 | uint64_t(encode[u[2]]) << 32 |
+                               uint64_t(encode[u[3]]) << 48;
+                    }
+                    // Stored before they are checked: the room is there.
+                    std::memcpy(o, y, 16);
+                    if (!AllPairForms(y[0]) || !AllPairForms(y[1])) break;
+                    o += 16;
+                    i += 8;
+                }
+                while (bRun && i < len && IsPairForm(encode[s[i]])) {
+                    uint16_t b = encode[s[i]];
+                    o[0] = char(b & 0xFF);
+                    o[1] = char(b >> 8);
+                    o += 2;
                     ++i;
                 }
+                out.n = static_cast<size_t>(o - out.dst);
                 if (i >= len) break;
             }
             char16_t u = s[i];
@@ -308,75 +368,9 @@ bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL
                 if (IsLead(d[0]) && d[1]) out.put(char(d[1]));
                 continue;
             }
-            if (b >= 0x100) out.put(char(b >> 8));
             out.put(char(b & 0xFF));
+            if (b >= 0x100) out.put(char(b >> 8));
         }
-    }
-    return true;
-}
-
-template <class S>
-void PutUtf16(uint32_t cp, S& out) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.put(char16_t(0xD800 | (cp >> 10)));
-        out.put(char16_t(0xDC00 | (cp & 0x3FF)));
-    } else {
-        out.put(char16_t(cp));
-    }
-}
-
-template <class S>
-bool DecodeUtf8(const unsigned char* s, size_t len, bool strict, S& out) {
-    size_t i = 0;
-    while (i < len) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out.put(char16_t(c));
-            ++i;
-            continue;
-        }
-        int need;
-        uint32_t cp;
-        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            if (strict) return false;
-            out.put(char16_t(0xFFFD));
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            unsigned char lower = k == 0 ? lo : 0x80, upper = k == 0 ? hi : 0xBF;
-            if (j >= len || s[j] < lower || s[j] > upper) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (s[j] & 0x3F);
-        }
-        if (!ok) {
-            // The maximal ill-formed part (the bytes accepted so far) becomes one U+FFFD.
-            if (strict) return false;
-            out.put(char16_t(0xFFFD));
-            i = j;
-            continue;
-        }
-        PutUtf16(cp, out);
-        i = j;
     }
     return true;
 }
@@ -467,9 +461,21 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
         if (rest.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
         return static_cast<int>(raw.n + rest.n);
     }
+    if (cp == Cp::kUtf8) {
+        // Straight into the caller's buffer when it holds the worst case (one
+        // unit per byte), else through one of that size.
+        size_t cap = static_cast<size_t>(cchWideChar);
+        std::u16string spare(cap >= len ? 0 : len, u'\0');
+        char16_t* dst = cap >= len ? lpWideCharStr : spare.data();
+        size_t n = VtUtf8ToUtf16(s, len, dst, strict ? VT_UTF8_FAIL : VT_UTF8_REPLACE_PART);
+        if (n == SIZE_MAX) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (cap == 0) return static_cast<int>(n);
+        if (dst != lpWideCharStr) std::memcpy(lpWideCharStr, dst, std::min(n, cap) * sizeof(char16_t));
+        if (n > cap) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return static_cast<int>(n);
+    }
     Sink<char16_t> out{cchWideChar > 0 ? lpWideCharStr : nullptr, static_cast<size_t>(cchWideChar)};
-    bool ok = cp == Cp::k950 ? Decode950(s, len, strict, out) : DecodeUtf8(s, len, strict, out);
-    if (!ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (!Decode950(s, len, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     if (out.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
     return static_cast<int>(out.n);
 }
@@ -594,7 +600,6 @@ std::string VtAnsiToUtf8(const char* s, int len) {
 std::string VtUtf8ToAnsi(const char* s, int len) {
     size_t n = Len8(s, len);
     std::u16string wide(n, u'\0');
-    RawSink<char16_t> w{wide.data()};
-    DecodeUtf8(reinterpret_cast<const unsigned char*>(s), n, false, w);
-    return VtUtf16ToAnsi(wide.data(), static_cast<int>(w.n));
+    size_t nWide = VtUtf8ToUtf16(reinterpret_cast<const unsigned char*>(s), n, wide.data(), VT_UTF8_REPLACE_PART);
+    return VtUtf16ToAnsi(wide.data(), static_cast<int>(nWide));
 }

@@ -2,6 +2,8 @@
 // no daylight saving time since 1979).
 #include <afxwin.h>
 
+#include "TraderZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,8 +17,7 @@ constexpr __time32_t kNow = 1700000000;
 class TimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "Asia/Taipei", 1);
-        tzset();
+        UseTraderZone();
     }
     void TearDown() override { VtUseSystemClock(); }
 };

@@ -7,7 +7,7 @@
 // the module's handle map (with the module's state current) and read through
 // the kit's interface; the module's own row and item classes are read by
 // their layout only (their headers), never by calling into the module.
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 2026-12-22 10:15:00 in Taipei.
-const __time32_t kNow = 1797905700;
+// 2026-12-22 10:15:00 in Taipei: the fixture's clock.
+const __time32_t kNow = kFixedNow;
 // The update type of an ordinary push from the host.
 const int kPush = 1;
 
@@ -96,18 +96,12 @@ struct MenuCall
 	HWND hOwner;
 };
 
-class CurViewTest : public ::testing::Test
+class CurViewTest : public ModuleFixture
 {
 protected:
 	void SetUp() override
 	{
-		::setenv("TZ", "Asia/Taipei", 1);
-		::tzset();
-		::CoInitialize(NULL);
-		char szTemplate[] = "/tmp/vt-curview-XXXXXX";
-		m_dir = ::mkdtemp(szTemplate);
-		::VtSetCurrentTime(kNow);
-		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 		m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" }, { 2, "A2", "帳號二", "r3", "r4" } };
 		::VtSetMessageBoxAnswerer(&CurViewTest::AnswerBox, this);
 		::VtSetPopupMenuAnswerer(&CurViewTest::AnswerMenu, this);
@@ -120,10 +114,7 @@ protected:
 		m_pView = nullptr;
 		::VtSetMessageBoxAnswerer(nullptr, nullptr);
 		::VtSetPopupMenuAnswerer(nullptr, nullptr);
-		m_host.Unload();
-		::VtUseSystemClock();
-		fs::remove_all(m_dir);
-		::CoUninitialize();
+		ModuleFixture::TearDown();
 	}
 
 	static int AnswerBox(HWND hOwner, const char* pszText, const char* pszCaption, UINT uType, void* pCtx)
@@ -352,8 +343,6 @@ protected:
 
 	fs::path UserFolder() const { return m_dir / "user" / "VTrade" / m_host.m_strUserID; }
 
-	CRecordingHost m_host;
-	fs::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;
 	AFX_MODULE_STATE* m_pModuleState = nullptr;

@@ -89,8 +89,6 @@ TEST(DemoRule, RawDataRoundTripsAndConditionsHoldAtTheirThresholds)
 
 TEST(DemoBook, AFirstStartHasHundredsOfTasksUnderThreeAccountsAndTwoMonthsOfHistory)
 {
-	::setenv("TZ", "Asia/Taipei", 1);
-	::tzset();
 	const __time32_t kNow = 1797905700;   // 2026-12-22 10:15, a Tuesday
 	CDemoMarket market(20261222);
 	std::vector<DemoRule> book = MakeDemoBook(market, 300, kNow);

@@ -3,7 +3,7 @@
 // view's controls with real mouse input, and reads the day files on disk.
 // Cell texts and row heights come from the grid the way the kit paints it:
 // the rows of the view's grid and the virtual record's GetItemMetrics.
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Day files are named and stamped in local time: the trader's zone.
-const int s_nZone = (::setenv("TZ", "Asia/Taipei", 1), ::tzset(), 0);
+// Day files are named and stamped in local time: the trader's zone, which
+// the tests' main sets.
 
-// 2026-12-22 10:15:00 in Taipei (a Tuesday).
-const __time32_t kNow = 1797905700;
+// 2026-12-22 10:15:00 in Taipei (a Tuesday): the fixture's clock.
+const __time32_t kNow = kFixedNow;
 const __time32_t kHour = 3600;
 const __time32_t kDay = 24 * kHour;
 
@@ -91,16 +91,12 @@ AFX_MODULE_STATE* ModuleState()
 	return pExport != nullptr ? AfxGetModuleStateFor(::VtInstanceFromAddress(pExport)) : nullptr;
 }
 
-class HisViewTest : public ::testing::Test
+class HisViewTest : public ModuleFixture
 {
 protected:
 	void SetUp() override
 	{
-		::CoInitialize(NULL);
-		char szTemplate[] = "/tmp/vt-hisview-XXXXXX";
-		m_dir = ::mkdtemp(szTemplate);
-		::VtSetCurrentTime(kNow);
-		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 		// Names whose sort order differs from the host's list order.
 		m_host.m_aryAccounts = { { 1, "A1", "ZZ one", "r1", "r2" }, { 2, "A2", "BB two", "r3", "r4" } };
 		::VtSetMessageBoxAnswerer(RecordMessageBox, &m_aryBoxes);
@@ -111,10 +107,7 @@ protected:
 		if (m_pView != nullptr)
 			m_pView->Release();
 		::VtSetMessageBoxAnswerer(nullptr, nullptr);
-		m_host.Unload();
-		::VtUseSystemClock();
-		fs::remove_all(m_dir);
-		::CoUninitialize();
+		ModuleFixture::TearDown();
 	}
 
 	// The history view, shown in the host's whole window, after its first
@@ -268,8 +261,6 @@ protected:
 		return pRecord;
 	}
 
-	CRecordingHost m_host;
-	fs::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;
 	std::vector<MessageBoxCall> m_aryBoxes;

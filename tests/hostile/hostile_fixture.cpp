@@ -138,25 +138,9 @@ std::string DayDoc(int nRecords, const std::string& strExtra)
 
 void HostileTest::SetUp()
 {
-	::setenv("TZ", "Asia/Taipei", 1);
-	::tzset();
-	::CoInitialize(NULL);
-	char szTemplate[] = "/tmp/vt-hostile-XXXXXX";
-	ASSERT_NE(::mkdtemp(szTemplate), nullptr);
-	m_dir = szTemplate;
-	::VtSetCurrentTime(kNow);
-	ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+	ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 	m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" } };
 	fs::create_directories(UserFolder());
-}
-
-void HostileTest::TearDown()
-{
-	m_host.Unload();
-	::VtUseSystemClock();
-	std::error_code ec;
-	fs::remove_all(m_dir, ec);
-	::CoUninitialize();
 }
 
 fs::path HostileTest::FilePath(FileKind eKind) const

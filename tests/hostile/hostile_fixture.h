@@ -4,7 +4,7 @@
 // run work in a child process and keep a hung call from hanging the test.
 #pragma once
 
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 
@@ -23,8 +23,8 @@ namespace hostile {
 
 namespace fs = std::filesystem;
 
-// 2026-12-22 10:15:00 in Taipei.
-constexpr __time32_t kNow = 1797905700;
+// 2026-12-22 10:15:00 in Taipei: the fixture's clock.
+constexpr __time32_t kNow = kFixedNow;
 
 // The two files a host can make the module read and write.
 enum FileKind
@@ -75,11 +75,10 @@ ChildResult RunInChild(const std::function<void(std::string&)>& fn);
 std::string CurrentDoc(int nRecords, const std::string& strExtra = "");
 std::string DayDoc(int nRecords, const std::string& strExtra = "");
 
-class HostileTest : public ::testing::Test
+class HostileTest : public ModuleFixture
 {
 protected:
 	void SetUp() override;
-	void TearDown() override;
 
 	fs::path UserFolder() const { return m_dir / "user" / "VTrade" / "A123456"; }
 	fs::path FilePath(FileKind eKind) const;
@@ -105,8 +104,6 @@ protected:
 	// Names in the user folder, sorted.
 	std::vector<std::string> FolderNames() const;
 
-	CRecordingHost m_host;
-	fs::path m_dir;
 	std::vector<std::unique_ptr<CTaskRecord>> m_aryOwned;
 };
 

@@ -1,6 +1,6 @@
 // The module through its real boundary: the host kit loads it with dlopen
 // and drives it through the four exports and the view objects' interfaces.
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 
@@ -24,27 +24,16 @@ const char kTaskFile[] =
 	"<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n"
 	"<TaskRecord strRuleID='R1' strRawSettingData='S1' strRawRuleData='D1' />\n</Data>\n</Result>";
 
-class SpineTest : public ::testing::Test
+class SpineTest : public ModuleFixture
 {
 protected:
+	// The host's state, taken before the module is loaded.
+	SpineTest() : m_pHostState(AfxGetModuleState()) {}
+
 	void SetUp() override
 	{
-		::CoInitialize(NULL);
-		char szTemplate[] = "/tmp/vt-spine-XXXXXX";
-		m_dir = ::mkdtemp(szTemplate);
-		// 2026-12-22 10:15:00 in Taipei.
-		::VtSetCurrentTime(1797905700);
-		m_pHostState = AfxGetModuleState();
-		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 		m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" }, { 2, "A2", "帳號二", "r3", "r4" } };
-	}
-
-	void TearDown() override
-	{
-		m_host.Unload();
-		::VtUseSystemClock();
-		fs::remove_all(m_dir);
-		::CoUninitialize();
 	}
 
 	fs::path UserFolder(const std::string& strUserID) const { return m_dir / "user" / "VTrade" / strUserID; }
@@ -52,8 +41,6 @@ protected:
 	// The host's state must be current again after every call into the module.
 	void ExpectHostState() const { EXPECT_EQ(AfxGetModuleState(), m_pHostState); }
 
-	CRecordingHost m_host;
-	fs::path m_dir;
 	AFX_MODULE_STATE* m_pHostState = nullptr;
 };
 

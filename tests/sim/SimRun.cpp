@@ -14,6 +14,7 @@
 #include "SimRun.h"
 #include "SimTexts.h"
 
+#include "ModuleScratch.h"
 #include "RecordingHost.h"
 
 #include <objbase.h>
@@ -44,7 +45,7 @@ namespace sim {
 namespace {
 
 // 2026-12-22 10:15:00 in Taipei: the clock at the start of every run.
-const int kStart = 1797905700;
+const int kStart = kFixedNow;
 // Set times of the task pool, a minute apart, before the start.
 const int kSetBase = kStart - 3600;
 
@@ -158,7 +159,8 @@ struct CRunner::Impl
 	bool bVerbose = false;
 	CRecordingHost host;
 	CModel model;
-	fs::path dir;
+	CModuleScratch scratch;   // the zone, COM, the clock and the program folder
+	fs::path dir;             // the scratch's folder while a run is on
 	ITradeView* apView[2] = { nullptr, nullptr };
 	ITradeViewSink* apSink[2] = { nullptr, nullptr };
 	HWND ahView[2] = { nullptr, nullptr };
@@ -552,19 +554,11 @@ CRunner::~CRunner()
 
 bool CRunner::Start(std::string& strError)
 {
-	::setenv("TZ", "Asia/Taipei", 1);
-	::tzset();
-	::CoInitialize(NULL);
-	char szTemplate[] = "/tmp/vt-sim-XXXXXX";
-	if (::mkdtemp(szTemplate) == nullptr)
-	{
-		strError = "mkdtemp";
+	if (!m_p->scratch.Open("sim", kStart, strError))
 		return false;
-	}
-	m_p->dir = szTemplate;
+	m_p->dir = m_p->scratch.Dir();
 	m_p->model.m_nNow = kStart;
 	m_p->model.m_aryHostAccounts = AccountVariant(0);
-	::VtSetCurrentTime(kStart);
 	::VtSetMessageBoxAnswerer(&Impl::AnswerBox, m_p);
 	::VtSetPopupMenuAnswerer(&Impl::AnswerMenu, m_p);
 	return m_p->Load(strError);
@@ -582,11 +576,8 @@ void CRunner::Finish()
 	::VtSetMessageBoxAnswerer(nullptr, nullptr);
 	::VtSetPopupMenuAnswerer(nullptr, nullptr);
 	::VtClearFileFaults();
-	::VtUseSystemClock();
-	std::error_code ec;
-	fs::remove_all(m_p->dir, ec);
+	m_p->scratch.Close(m_p->host);
 	m_p->dir.clear();
-	::CoUninitialize();
 }
 
 std::string CRunner::StateKey() const

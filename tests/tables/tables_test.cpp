@@ -2,7 +2,7 @@
 // boundary: the dialog templates as the module's resources hold them, and
 // the columns, image list, frozen columns, button styles and combo width of
 // the dialogs the module builds from them.
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 #include <xtpkit.h>
@@ -102,23 +102,13 @@ const ViewTables kViews[] = {
 	{ 2, 1100, 367, kControls1100, std::size(kControls1100), kColumns1100, 2, { 1101 } },
 };
 
-class TablesTest : public ::testing::Test
+class TablesTest : public ModuleFixture
 {
 protected:
 	void SetUp() override
 	{
-		::CoInitialize(NULL);
-		char szTemplate[] = "/tmp/vt-tables-XXXXXX";
-		m_dir = ::mkdtemp(szTemplate);
-		ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+		ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 		m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" } };
-	}
-
-	void TearDown() override
-	{
-		m_host.Unload();
-		fs::remove_all(m_dir);
-		::CoUninitialize();
 	}
 
 	// The module's instance: its resources are registered for it.
@@ -136,9 +126,6 @@ protected:
 		AFX_MAINTAIN_STATE2 state(::AfxGetModuleStateFor(ModuleInstance()));
 		return CWnd::FromHandlePermanent(::GetDlgItem(pView->GetViewHwnd(), nID));
 	}
-
-	CRecordingHost m_host;
-	fs::path m_dir;
 };
 
 TEST_F(TablesTest, DialogTemplatesHoldEveryControlAsDesigned)

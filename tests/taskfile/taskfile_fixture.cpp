@@ -26,26 +26,8 @@ std::string TaskLine(const std::string& strRuleID, const std::string& strSetting
 
 void TaskFileTest::SetUp()
 {
-	// The expected dates and times are Taipei's, also when the program is run
-	// outside ctest.
-	::setenv("TZ", "Asia/Taipei", 1);
-	::tzset();
-	::CoInitialize(NULL);
-	char szTemplate[] = "/tmp/vt-taskfile-XXXXXX";
-	ASSERT_NE(::mkdtemp(szTemplate), nullptr);
-	m_dir = szTemplate;
-	::VtSetCurrentTime(kNow);
-	ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+	ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 	m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" } };
-}
-
-void TaskFileTest::TearDown()
-{
-	m_host.Unload();
-	::VtUseSystemClock();
-	std::error_code ec;
-	fs::remove_all(m_dir, ec);
-	::CoUninitialize();
 }
 
 fs::path TaskFileTest::UserFolder(const std::string& strUserID) const

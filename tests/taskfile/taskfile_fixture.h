@@ -4,7 +4,7 @@
 // view and read back what it hands the host.
 #pragma once
 
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 
@@ -20,8 +20,8 @@ namespace taskfile {
 
 namespace fs = std::filesystem;
 
-// 2026-12-22 10:15:00 in Taipei.
-constexpr __time32_t kNow = 1797905700;
+// 2026-12-22 10:15:00 in Taipei: the fixture's clock.
+constexpr __time32_t kNow = kFixedNow;
 
 // One record as the file stores it: strRuleID, strRawSettingData,
 // strRawRuleData.
@@ -46,11 +46,10 @@ struct ReleaseView
 };
 using ViewPtr = std::unique_ptr<ITradeView, ReleaseView>;
 
-class TaskFileTest : public ::testing::Test
+class TaskFileTest : public ModuleFixture
 {
 protected:
 	void SetUp() override;
-	void TearDown() override;
 
 	fs::path UserFolder(const std::string& strUserID = "A123456") const;
 	fs::path UserFile(const std::string& strUserID = "A123456") const;
@@ -71,9 +70,6 @@ protected:
 	// True if strNeedle appears in any log line or in any argument of any
 	// host call the module made.
 	bool HostSaw(const std::string& strNeedle) const;
-
-	CRecordingHost m_host;
-	fs::path m_dir;
 };
 
 }  // namespace taskfile

@@ -7,13 +7,7 @@ namespace fs = std::filesystem;
 
 void WindowTest::SetUp()
 {
-	::setenv("TZ", "Asia/Taipei", 1);
-	::tzset();
-	::CoInitialize(NULL);
-	char szTemplate[] = "/tmp/vt-window-XXXXXX";
-	m_dir = ::mkdtemp(szTemplate);
-	::VtSetCurrentTime(kNow);
-	ASSERT_TRUE(m_host.Load(VT_MODULE_PATH, m_dir.string()));
+	ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 	m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" } };
 	m_host.m_mapColors[4] = RGB(0xC8, 0xDC, 0xF0);
 	m_host.m_mapColors[46] = RGB(0xF0, 0xF0, 0xE0);
@@ -25,10 +19,7 @@ void WindowTest::TearDown()
 	if (m_pView != nullptr)
 		m_pView->Release();
 	m_pView = nullptr;
-	m_host.Unload();
-	::VtUseSystemClock();
-	fs::remove_all(m_dir);
-	::CoUninitialize();
+	ModuleFixture::TearDown();
 }
 
 void WindowTest::Open()

@@ -3,7 +3,7 @@
 // points of the host window.
 #pragma once
 
-#include "RecordingHost.h"
+#include "ModuleFixture.h"
 
 #include <objbase.h>
 #include <vt_surface.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-class WindowTest : public ::testing::Test
+class WindowTest : public ModuleFixture
 {
 protected:
-	// 2026-12-22 10:15:00 in Taipei.
-	static const __time32_t kNow = 1797905700;
+	// 2026-12-22 10:15:00 in Taipei: the fixture's clock.
+	static const __time32_t kNow = kFixedNow;
 
 	void SetUp() override;
 	void TearDown() override;
@@ -45,8 +45,6 @@ protected:
 	void ClickIn(HWND hWnd, POINT pt);
 	void MoveIn(HWND hWnd, POINT pt);
 
-	CRecordingHost m_host;
-	std::filesystem::path m_dir;
 	ITradeView* m_pView = nullptr;
 	HWND m_hView = nullptr;
 	AFX_MODULE_STATE* m_pModuleState = nullptr;

@@ -5,6 +5,7 @@
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
 
+#include "TraderZone.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -69,8 +70,7 @@ TEST(TaskFileText, TimesAreTheTextsOfCTimeFormat)
             ASSERT_FALSE(IsLocalDay(tTest + 2 * 86400, strDay));
         }
     }
-    ::setenv("TZ", "Asia/Taipei", 1);
-    ::tzset();
+    UseTraderZone();
 }
 
 TEST(TaskFileText, NumbersAndTheDocumentAsFormatWritesThem)
