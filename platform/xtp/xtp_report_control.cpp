@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 IMPLEMENT_DYNAMIC(CXTPReportControl, CWnd)
 
@@ -236,7 +237,6 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
     m_pScreenRows->Clear();
     m_nDownRow = -1;
 
-    int nFirstChanged = (int)rows.size();
     if (bVirtual) {
         // Every row stands for its index: rows are added or taken at the end.
         int nOld = (int)rows.size();
@@ -254,49 +254,77 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
             pRow->m_nIndex = i;
             rows.push_back(pRow);
         }
+        m_pRows->IndexesValid();
         m_nFocusedRow = nOldFocus >= 0 && nOldFocus < nRecords ? nOldFocus : -1;
     } else {
         // The log is replayed on the rows by index. A record inserted since
         // the last Populate may have been taken out and destroyed again, so
-        // the new rows reach their records only once the replay is done
-        // (a new row is marked by the index -2 until then).
-        const int kNewRow = -2;
+        // the new rows reach their records only once the replay is done.
+        // The rows after a change keep the positions they carried (they are
+        // numbered again when asked for); the positions of the new rows and
+        // of the focused one follow the log.
+        struct Tracked {
+            CXTPReportRow* pRow;
+            int nIndex;
+        };
+        std::vector<Tracked> aryNew;
+        CXTPReportRow* pFocusRow = pFocusedRecord != nullptr ? pFocusedRecord->m_pRow : nullptr;
+        int nFocus = -1;
+        if (pFocusRow != nullptr)
+            nFocus = m_pRows->GetAt(nOldFocus) == pFocusRow ? nOldFocus : m_pRows->IndexOf(pFocusRow);
         for (const RowChange& change : m_arrRowChanges) {
             int nIndex = std::clamp(change.nIndex, 0, (int)rows.size());
             if (change.bInsert) {
+                for (Tracked& t : aryNew)
+                    if (t.nIndex >= nIndex)
+                        t.nIndex++;
+                if (nFocus >= nIndex)
+                    nFocus++;
                 CXTPReportRow* pRow = new CXTPReportRow;
                 pRow->m_pControl = this;
-                pRow->m_nIndex = kNewRow;
                 pRow->m_pRecord = change.pRecord;
                 rows.insert(rows.begin() + nIndex, pRow);
+                aryNew.push_back({pRow, nIndex});
             } else if (nIndex < (int)rows.size()) {
                 CXTPReportRow* pRow = rows[(size_t)nIndex];
                 rows.erase(rows.begin() + nIndex);
-                if (pRow->m_nIndex == kNewRow) {
+                if (nFocus == nIndex)
+                    nFocus = -1;
+                else if (nFocus > nIndex)
+                    nFocus--;
+                BOOL bNew = FALSE;
+                for (size_t i = 0; i < aryNew.size(); i++) {
+                    if (aryNew[i].nIndex == nIndex) {
+                        bNew = TRUE;
+                        aryNew.erase(aryNew.begin() + (std::ptrdiff_t)i--);
+                    } else if (aryNew[i].nIndex > nIndex) {
+                        aryNew[i].nIndex--;
+                    }
+                }
+                if (bNew) {
                     pRow->m_pRecord = nullptr;
                     delete pRow;
-                    continue;
+                } else {
+                    if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
+                        pRow->m_pRecord->m_pRow = nullptr;
+                    pRow->m_pRecord = nullptr;
+                    if (m_pRows->InBlock(pRow))
+                        pRow->m_nIndex = -1;
+                    else
+                        delete pRow;
                 }
-                if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
-                    pRow->m_pRecord->m_pRow = nullptr;
-                pRow->m_pRecord = nullptr;
-                if (m_pRows->InBlock(pRow))
-                    pRow->m_nIndex = -1;
-                else
-                    delete pRow;
             }
-            nFirstChanged = std::min(nFirstChanged, nIndex);
+            m_pRows->IndexesStaleFrom(nIndex);
         }
+        if (nFocus >= 0)
+            pFocusRow->m_nIndex = nFocus;
         BOOL bFiltered = FALSE;
-        for (size_t i = (size_t)nFirstChanged; i < rows.size(); i++) {
-            CXTPReportRow* pRow = rows[i];
-            if (pRow->m_nIndex == kNewRow) {
-                CXTPReportRecord* pRecord = pRow->m_pRecord;
-                pRecord->m_pRow = pRow;
-                pRecord->m_bSelectedMark = FALSE;
-                bFiltered = bFiltered || pRecord->IsFiltered();
-            }
-            pRow->m_nIndex = (int)i;
+        for (const Tracked& t : aryNew) {
+            t.pRow->m_nIndex = t.nIndex;
+            CXTPReportRecord* pRecord = t.pRow->m_pRecord;
+            pRecord->m_pRow = t.pRow;
+            pRecord->m_bSelectedMark = FALSE;
+            bFiltered = bFiltered || pRecord->IsFiltered();
         }
         if (bFiltered) {
             // The rows are no longer one per record: build them all.
@@ -305,9 +333,8 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
             return FALSE;
         }
         m_nFocusedRow = -1;
-        if (pFocusedRecord != nullptr && pFocusedRecord->m_pRow != nullptr &&
-            m_pRows->GetAt(pFocusedRecord->m_pRow->m_nIndex) == pFocusedRecord->m_pRow)
-            m_nFocusedRow = pFocusedRecord->m_pRow->m_nIndex;
+        if (pFocusedRecord != nullptr && pFocusedRecord->m_pRow != nullptr)
+            m_nFocusedRow = m_pRows->IndexOf(pFocusedRecord->m_pRow);
     }
     m_arrRowChanges.clear();
     if ((int)rows.size() != nRecords) {
@@ -329,7 +356,7 @@ void CXTPReportControl::Populate() {
             m_nSelectionAnchor = -1;
         m_nVirtualRowHeight = -1;
         InvalidateRowHeights();
-        AdjustScrollBars();
+        ScrollBarsAfterPopulate();
         RedrawControl();
         return;
     }
@@ -393,6 +420,7 @@ void CXTPReportControl::Populate() {
                 m_nFocusedRow = pRow->m_nIndex;
         }
     }
+    m_pRows->IndexesValid();
     SortRows();
     if (m_pSortColumn != nullptr)
         m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
@@ -400,7 +428,7 @@ void CXTPReportControl::Populate() {
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;
     InvalidateRowHeights();
-    AdjustScrollBars();
+    ScrollBarsAfterPopulate();
     RedrawControl();
 }
 
@@ -590,6 +618,7 @@ void CXTPReportControl::LayoutScreenRows() {
     int y = rcBody.top;
     for (int i = m_nTopRow; i < nCount && y < rcBody.bottom; i++) {
         CXTPReportRow* pRow = m_pRows->GetAt(i);
+        pRow->m_nIndex = i;
         int nHeight = RowHeight(i);
         pRow->m_rcRow = CRect(rcBody.left, y, rcBody.right, y + nHeight);
         m_pScreenRows->m_arrRows.push_back(pRow);
@@ -636,6 +665,7 @@ void CXTPReportControl::AdjustScrollBars() {
     if (m_hWnd == nullptr || m_bAdjustingScrollBars)
         return;
     m_bAdjustingScrollBars = TRUE;
+    m_bScrollBarsPending = FALSE;
     // Showing or hiding a bar changes the client area; two rounds settle it.
     for (int nRound = 0; nRound < 2; nRound++) {
         CRect rcBefore;
@@ -683,14 +713,59 @@ void CXTPReportControl::AdjustScrollBars() {
     m_bAdjustingScrollBars = FALSE;
 }
 
+void CXTPReportControl::UpdatePendingScrollBars() {
+    if (m_bScrollBarsPending)
+        AdjustScrollBars();
+}
+
+// After Populate the columns and the client area are as they were; only the
+// rows changed. Every row is at least one line of text plus its padding and
+// grid line tall, so with more rows than that many fit in the rows area the
+// vertical bar stays shown whatever their heights (and with it the client
+// area and the horizontal bar), and a top row no further down than the
+// count less that many stays in range. Then the bars' new range waits;
+// otherwise it is set now.
+void CXTPReportControl::ScrollBarsAfterPopulate() {
+    if (m_hWnd == nullptr)
+        return;
+    BOOL bDefer = (GetStyle() & WS_VSCROLL) != 0 && !m_bAdjustingScrollBars &&
+                  typeid(*m_pPaintManager) == typeid(CXTPReportPaintManager);
+    if (bDefer) {
+        int nMinHeight = m_pPaintManager->GetTextLineHeight(MeasureDC()) + 2 * m_pPaintManager->m_nTextPaddingY + 1;
+        int nBody = GetReportRectangle().Height();
+        int nMostFitting = nMinHeight > 0 ? nBody / nMinHeight : 0;
+        int nCount = m_pRows->GetCount();
+        bDefer = nMostFitting >= 1 && nCount > nMostFitting && m_nTopRow >= 0 && m_nTopRow <= nCount - nMostFitting;
+    }
+    if (!bDefer) {
+        AdjustScrollBars();
+        return;
+    }
+    InvalidateLayout();
+    m_bScrollBarsPending = TRUE;
+}
+
+LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_bScrollBarsPending) {
+        BOOL bInput = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                      (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                      (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) || message == WM_NCHITTEST ||
+                      message == WM_VSCROLL || message == WM_HSCROLL || message == WM_NCPAINT || message == WM_PAINT ||
+                      message == WM_SETCURSOR;
+        if (bInput)
+            UpdatePendingScrollBars();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 void CXTPReportControl::SetTopRow(int nIndex) {
     int nTop = std::clamp(nIndex, 0, MaxTopRow());
     if (nTop == m_nTopRow)
         return;
     m_nTopRow = nTop;
     InvalidateLayout();
-    if (m_hWnd != nullptr)
-        SetScrollPos(SB_VERT, m_nTopRow, TRUE);
+    if (m_hWnd != nullptr && !m_bScrollBarsPending)
+        SetScrollPos(SB_VERT, m_nTopRow, TRUE);  // pending bars take the position with their range
     RedrawControl();
 }
 
@@ -947,6 +1022,7 @@ void CXTPReportControl::PrepareItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawA
 }
 
 void CXTPReportControl::OnPaint() {
+    UpdatePendingScrollBars();
     CPaintDC dc(this);
     OnDraw(&dc);
 }
@@ -959,6 +1035,7 @@ BOOL CXTPReportControl::OnEraseBkgnd(CDC* pDC) {
 void CXTPReportControl::OnDraw(CDC* pDC) {
     if (pDC == nullptr)
         return;
+    UpdatePendingScrollBars();
     EnsureLayout();
     CRect rcClient;
     GetClientRect(&rcClient);

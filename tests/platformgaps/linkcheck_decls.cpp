@@ -841,6 +841,9 @@ __attribute__((weak)) void _Z6_ultoamPci();  // _ultoa(unsigned long, char*, int
 __attribute__((weak)) void _Z10_vsnprintfPcmPKcP13__va_list_tag();  // _vsnprintf(char*, unsigned long, char const*, __va_list_tag*)
 __attribute__((weak)) void _Z11VtSprintfV_PcPKcz();  // VtSprintfV_(char*, char const*, ...)
 __attribute__((weak)) void _Z12VtSnprintfV_PcmPKcz();  // VtSnprintfV_(char*, unsigned long, char const*, ...)
+// win/vt_fixme.h
+__attribute__((weak)) void _Z7VtFixmePKcz();  // VtFixme(char const*, ...)
+__attribute__((weak)) void _Z14VtSetFixmeHookPFvPKcPvES1_();  // VtSetFixmeHook(void (*)(char const*, void*), void*)
 // win/vt_present.h
 __attribute__((weak)) void _ZN2vt18OffscreenPresenterEv();  // vt::OffscreenPresenter()
 __attribute__((weak)) void _Z14VtSetPresenterPN2vt9PresenterE();  // VtSetPresenter(vt::Presenter*)
@@ -1321,7 +1324,7 @@ __attribute__((weak)) void _ZN17CXTPReportRecords8RemoveAtEi();  // CXTPReportRe
 __attribute__((weak)) void _ZN17CXTPReportRecords9RemoveAllEv();  // CXTPReportRecords::RemoveAll()
 __attribute__((weak)) void _ZN17CXTPReportRecords6TakeAtEi();  // CXTPReportRecords::TakeAt(int)
 __attribute__((weak)) void _ZN17CXTPReportRecords14SetVirtualModeEP16CXTPReportRecordi();  // CXTPReportRecords::SetVirtualMode(CXTPReportRecord*, int)
-__attribute__((weak)) void _ZN17CXTPReportRecords8RenumberEi();  // CXTPReportRecords::Renumber(int)
+__attribute__((weak)) void _ZNK17CXTPReportRecords7IndexOfEPK16CXTPReportRecord();  // CXTPReportRecords::IndexOf(CXTPReportRecord const*) const
 __attribute__((weak)) void _ZN17CXTPReportRecords7ReleaseEP16CXTPReportRecord();  // CXTPReportRecords::Release(CXTPReportRecord*)
 __attribute__((weak)) void _ZNK16CXTPReportColumn15GetRuntimeClassEv();  // CXTPReportColumn::GetRuntimeClass() const
 __attribute__((weak)) void _ZN16CXTPReportColumnC1EiPKciiiii();  // CXTPReportColumn::CXTPReportColumn(int, char const*, int, int, int, int, int)
@@ -1355,6 +1358,7 @@ __attribute__((weak)) void _ZNK16CXTPReportHeader7GetRectEv();  // CXTPReportHea
 __attribute__((weak)) void _ZNK13CXTPReportRow15GetRuntimeClassEv();  // CXTPReportRow::GetRuntimeClass() const
 __attribute__((weak)) void _ZN13CXTPReportRowC1Ev();  // CXTPReportRow::CXTPReportRow()
 __attribute__((weak)) void _ZN13CXTPReportRowD1Ev();  // CXTPReportRow::~CXTPReportRow()
+__attribute__((weak)) void _ZNK13CXTPReportRow8GetIndexEv();  // CXTPReportRow::GetIndex() const
 __attribute__((weak)) void _ZNK13CXTPReportRow9IsFocusedEv();  // CXTPReportRow::IsFocused() const
 __attribute__((weak)) void _ZN13CXTPReportRow11SetSelectedEi();  // CXTPReportRow::SetSelected(int)
 __attribute__((weak)) void _ZNK13CXTPReportRow9GetRecordEv();  // CXTPReportRow::GetRecord() const
@@ -1365,6 +1369,7 @@ __attribute__((weak)) void _ZN14CXTPReportRowsC1Ei();  // CXTPReportRows::CXTPRe
 __attribute__((weak)) void _ZN14CXTPReportRowsD1Ev();  // CXTPReportRows::~CXTPReportRows()
 __attribute__((weak)) void _ZNK14CXTPReportRows5GetAtEi();  // CXTPReportRows::GetAt(int) const
 __attribute__((weak)) void _ZN14CXTPReportRows5ClearEv();  // CXTPReportRows::Clear()
+__attribute__((weak)) void _ZNK14CXTPReportRows7IndexOfEPK13CXTPReportRow();  // CXTPReportRows::IndexOf(CXTPReportRow const*) const
 __attribute__((weak)) void _ZNK22CXTPReportPaintManager15GetRuntimeClassEv();  // CXTPReportPaintManager::GetRuntimeClass() const
 __attribute__((weak)) void _ZN22CXTPReportPaintManagerC1Ev();  // CXTPReportPaintManager::CXTPReportPaintManager()
 __attribute__((weak)) void _ZN22CXTPReportPaintManagerD1Ev();  // CXTPReportPaintManager::~CXTPReportPaintManager()
@@ -2296,6 +2301,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z10_vsnprintfPcmPKcP13__va_list_tag,
     _Z11VtSprintfV_PcPKcz,
     _Z12VtSnprintfV_PcmPKcz,
+    _Z7VtFixmePKcz,
+    _Z14VtSetFixmeHookPFvPKcPvES1_,
     _ZN2vt18OffscreenPresenterEv,
     _Z14VtSetPresenterPN2vt9PresenterE,
     _Z14VtGetPresenterv,
@@ -2763,7 +2770,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportRecords9RemoveAllEv,
     _ZN17CXTPReportRecords6TakeAtEi,
     _ZN17CXTPReportRecords14SetVirtualModeEP16CXTPReportRecordi,
-    _ZN17CXTPReportRecords8RenumberEi,
+    _ZNK17CXTPReportRecords7IndexOfEPK16CXTPReportRecord,
     _ZN17CXTPReportRecords7ReleaseEP16CXTPReportRecord,
     _ZNK16CXTPReportColumn15GetRuntimeClassEv,
     _ZN16CXTPReportColumnC1EiPKciiiii,
@@ -2797,6 +2804,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZNK13CXTPReportRow15GetRuntimeClassEv,
     _ZN13CXTPReportRowC1Ev,
     _ZN13CXTPReportRowD1Ev,
+    _ZNK13CXTPReportRow8GetIndexEv,
     _ZNK13CXTPReportRow9IsFocusedEv,
     _ZN13CXTPReportRow11SetSelectedEi,
     _ZNK13CXTPReportRow9GetRecordEv,
@@ -2807,6 +2815,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN14CXTPReportRowsD1Ev,
     _ZNK14CXTPReportRows5GetAtEi,
     _ZN14CXTPReportRows5ClearEv,
+    _ZNK14CXTPReportRows7IndexOfEPK13CXTPReportRow,
     _ZNK22CXTPReportPaintManager15GetRuntimeClassEv,
     _ZN22CXTPReportPaintManagerC1Ev,
     _ZN22CXTPReportPaintManagerD1Ev,
@@ -3737,6 +3746,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "_vsnprintf(char*, unsigned long, char const*, __va_list_tag*)",
     "VtSprintfV_(char*, char const*, ...)",
     "VtSnprintfV_(char*, unsigned long, char const*, ...)",
+    "VtFixme(char const*, ...)",
+    "VtSetFixmeHook(void (*)(char const*, void*), void*)",
     "vt::OffscreenPresenter()",
     "VtSetPresenter(vt::Presenter*)",
     "VtGetPresenter()",
@@ -4204,7 +4215,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecords::RemoveAll()",
     "CXTPReportRecords::TakeAt(int)",
     "CXTPReportRecords::SetVirtualMode(CXTPReportRecord*, int)",
-    "CXTPReportRecords::Renumber(int)",
+    "CXTPReportRecords::IndexOf(CXTPReportRecord const*) const",
     "CXTPReportRecords::Release(CXTPReportRecord*)",
     "CXTPReportColumn::GetRuntimeClass() const",
     "CXTPReportColumn::CXTPReportColumn(int, char const*, int, int, int, int, int)",
@@ -4238,6 +4249,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRow::GetRuntimeClass() const",
     "CXTPReportRow::CXTPReportRow()",
     "CXTPReportRow::~CXTPReportRow()",
+    "CXTPReportRow::GetIndex() const",
     "CXTPReportRow::IsFocused() const",
     "CXTPReportRow::SetSelected(int)",
     "CXTPReportRow::GetRecord() const",
@@ -4248,6 +4260,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRows::~CXTPReportRows()",
     "CXTPReportRows::GetAt(int) const",
     "CXTPReportRows::Clear()",
+    "CXTPReportRows::IndexOf(CXTPReportRow const*) const",
     "CXTPReportPaintManager::GetRuntimeClass() const",
     "CXTPReportPaintManager::CXTPReportPaintManager()",
     "CXTPReportPaintManager::~CXTPReportPaintManager()",
@@ -4355,5 +4368,5 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)",
 };
 extern const std::size_t kPlatformDeclaredFunctionCount;
-const std::size_t kPlatformDeclaredFunctionCount = 1438;
+const std::size_t kPlatformDeclaredFunctionCount = 1440;
 // NOLINTEND
