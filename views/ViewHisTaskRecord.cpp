@@ -149,30 +149,8 @@ void CViewHisTaskRecord::InitReportHeader()
 		return;
 	}
 
-	ClearReport();
-	try
-	{
-		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
-		{
-			CString strCaption;
-			strCaption.LoadString(column.nCaptionID);
-			CXTPReportColumn* pColumn =
-			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(column.nHeaderIndent);
-			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(column.bVisible);
-			int nAlignment = pColumn->GetAlignment();
-			pColumn->SetHeaderAlignment(nAlignment);
-			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
-		}
-		m_wndReport.SetFreezeColumnsCount(2);
-		m_wndReport.Populate();
-	}
-	catch (...)
-	{
+	if (!InitReportColumns(s_aColumnTable, (int)std::size(s_aColumnTable), 2, NULL))
 		TraceLine("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
-		ClearReport();
-	}
 }
 
 // ---------------------------------------------------------------------------
@@ -209,11 +187,8 @@ BOOL CViewHisTaskRecord::DoLoadTaskRecs(CPtrArray* /*pAryTaskRec*/)
 
 void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 {
-	if (pResult != NULL)
-		*pResult = 0;
-
-	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
-	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+	XTP_NM_REPORTRECORDITEM* pItemNotify = GetItemButtonNotify(pNotifyStruct, pResult);
+	if (pItemNotify == NULL)
 		return;
 	if (pItemNotify->pColumn->GetItemIndex() != 1)
 		return;
