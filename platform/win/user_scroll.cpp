@@ -28,6 +28,7 @@
 // is free because a control has no frame bars of its own.
 #include "user_internal.h"
 #include "winctrl.h"  // DLGC_WANTARROWS
+#include "vt_fixme.h"
 
 namespace vt::user {
 
@@ -455,9 +456,7 @@ LRESULT CALLBACK ScrollBarCtlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (sizeBox) {
-            static bool logged = false;
-            if (!logged) LogFixme("ScrollBar: dragging a size box does not resize the window");
-            logged = true;
+            VtFixme("ScrollBar: dragging a size box does not resize the window");
             return 0;
         }
         if (w->style & WS_TABSTOP) {

@@ -841,6 +841,9 @@ __attribute__((weak)) void _Z6_ultoamPci();  // _ultoa(unsigned long, char*, int
 __attribute__((weak)) void _Z10_vsnprintfPcmPKcP13__va_list_tag();  // _vsnprintf(char*, unsigned long, char const*, __va_list_tag*)
 __attribute__((weak)) void _Z11VtSprintfV_PcPKcz();  // VtSprintfV_(char*, char const*, ...)
 __attribute__((weak)) void _Z12VtSnprintfV_PcmPKcz();  // VtSnprintfV_(char*, unsigned long, char const*, ...)
+// win/vt_fixme.h
+__attribute__((weak)) void _Z7VtFixmePKcz();  // VtFixme(char const*, ...)
+__attribute__((weak)) void _Z14VtSetFixmeHookPFvPKcPvES1_();  // VtSetFixmeHook(void (*)(char const*, void*), void*)
 // win/vt_present.h
 __attribute__((weak)) void _ZN2vt18OffscreenPresenterEv();  // vt::OffscreenPresenter()
 __attribute__((weak)) void _Z14VtSetPresenterPN2vt9PresenterE();  // VtSetPresenter(vt::Presenter*)
@@ -2305,6 +2308,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z10_vsnprintfPcmPKcP13__va_list_tag,
     _Z11VtSprintfV_PcPKcz,
     _Z12VtSnprintfV_PcmPKcz,
+    _Z7VtFixmePKcz,
+    _Z14VtSetFixmeHookPFvPKcPvES1_,
     _ZN2vt18OffscreenPresenterEv,
     _Z14VtSetPresenterPN2vt9PresenterE,
     _Z14VtGetPresenterv,
@@ -3755,6 +3760,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "_vsnprintf(char*, unsigned long, char const*, __va_list_tag*)",
     "VtSprintfV_(char*, char const*, ...)",
     "VtSnprintfV_(char*, unsigned long, char const*, ...)",
+    "VtFixme(char const*, ...)",
+    "VtSetFixmeHook(void (*)(char const*, void*), void*)",
     "vt::OffscreenPresenter()",
     "VtSetPresenter(vt::Presenter*)",
     "VtGetPresenter()",

@@ -264,6 +264,4 @@ void ActivateWindow(Window* w, int how);
 void WindowGoingAway(Window* w);  // focus, capture, activation leave w
 void MoveFocusOnHide(Window* w);
 
-void LogFixme(const char* what);
-
 }  // namespace vt::user
