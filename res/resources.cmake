@@ -7,4 +7,4 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/res/embed.cmake
   DEPENDS ${VT_REPORT_BMP} ${CMAKE_SOURCE_DIR}/res/embed.cmake
   VERBATIM)
-target_sources(vtmodule_objs PRIVATE ${VT_REPORT_BMP_CPP})
+target_sources(vtplugin PRIVATE ${VT_REPORT_BMP_CPP})

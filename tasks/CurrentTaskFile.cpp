@@ -19,6 +19,65 @@ void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, cons
 	text.Append("' />\n");
 }
 
+// A current task file's record as it is read: the rule ID and both raw data
+// (a value that cannot be read as text leaves the fields as far as they
+// were read), kept as a new record in the array (with a trace line when it
+// cannot be kept).
+template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAryTaskRec)
+{
+	CTaskRecord record;
+	try
+	{
+		fnText("strRuleID", &record.strRuleID);
+		fnText("strRawSettingData", &record.strRawSettingData);
+		fnText("strRawRuleData", &record.strRawRuleData);
+	}
+	catch (...)
+	{
+	}
+	CTaskRecord* pCopy = NULL;
+	try
+	{
+		pCopy = new CTaskRecord(record);
+		pAryTaskRec->Add(pCopy);
+	}
+	catch (...)
+	{
+		delete pCopy;
+		TraceLine("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
+	}
+}
+
+// The records of a file read straight from its bytes, kept aside until the
+// read is known to have succeeded.
+class CCurrentTaskReading : public CTaskFileSink
+{
+public:
+	~CCurrentTaskReading() { Drop(); }
+
+	void OnRecord(const VT_XML_ATTRIBUTE* pAttrs, UINT nCount) override
+	{
+		CTaskFileAttrs attrs(pAttrs, nCount);
+		AddCurrentTask([&attrs](LPCTSTR lpszName, CString* pStr) { attrs.GetStringDef(lpszName, pStr, ""); },
+		               &m_aryRead);
+	}
+	void Drop() override
+	{
+		for (int i = 0; i < m_aryRead.GetSize(); i++)
+			delete (CTaskRecord*)m_aryRead.GetAt(i);
+		m_aryRead.RemoveAll();
+	}
+	// Hands the records over to the array.
+	void MoveTo(CPtrArray* pAryTaskRec)
+	{
+		pAryTaskRec->Append(m_aryRead);
+		m_aryRead.RemoveAll();
+	}
+
+private:
+	CPtrArray m_aryRead;
+};
+
 BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
 {
 	if (pAryTaskRec == NULL)
@@ -33,46 +92,25 @@ BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
 		"CViewTaskRecord::LoadData selectNodes Count Fail. Nodes=[%s]",
 		"CViewTaskRecord::LoadData File Too Large. Path=[%s]",
 	};
+	CCurrentTaskReading reading;
 	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
+	if (!nodes.Open(strPath, s_lines, &reading))
 		return FALSE;
 
 	// Up to here a failure leaves the array as it was.
 	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
 		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
 	pAryTaskRec->RemoveAll();
+	reading.MoveTo(pAryTaskRec);
 
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
-		CTaskRecord record;
 		IXMLDOMNode* pNode = nodes.GetItem(i);
 		if (pNode == NULL)
 			continue;
-
-		try
-		{
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-		}
-		catch (...)
-		{
-			// A value that cannot be read as text leaves this element's fields
-			// as far as they were read.
-		}
+		AddCurrentTask([pNode](LPCTSTR lpszName, CString* pStr) { GetAttrStringDef(pNode, lpszName, pStr, ""); },
+		               pAryTaskRec);
 		pNode->Release();
-
-		CTaskRecord* pCopy = NULL;
-		try
-		{
-			pCopy = new CTaskRecord(record);
-			pAryTaskRec->Add(pCopy);
-		}
-		catch (...)
-		{
-			delete pCopy;
-			TraceLine("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
-		}
 	}
 	return TRUE;
 }

@@ -80,39 +80,201 @@ void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 // The texts of the records of one file: most fields repeat from record to
 // record (status, account, type, conditions, products), and a text equal to
 // one seen recently in the same field shares that one's buffer, so that the
-// records hold each such text once.
+// records hold each such text once. The slot of a text is chosen by a hash
+// of all its bytes (up to 32 of them), so that texts that differ only inside
+// (product codes, counts) do not push each other out.
 class CSharedTexts
 {
 public:
-	void Share(CTaskRecord& record)
+	enum { NOT_SHARED = -1 };
+
+	CSharedTexts() : m_arySeen(kFields * kSlots) {}
+
+	// The field's text from its bytes: the seen text when it is the same,
+	// else a new one that the slot then keeps.
+	void Set(int nField, const char* p, int nLen, CString* pStr)
 	{
-		CString* const aFields[] = { &record.strRuleID, &record.strStatus, &record.strAccount, &record.strAccTradeID,
-		                             &record.strTouchProdID, &record.strTYPE, &record.strTouchCond, &record.strTouchAct,
-		                             &record.strOrderProdID, &record.strOrderCond, &record.strPursuePrice,
-		                             &record.strSeperate, &record.strRawSettingData, &record.strRawRuleData };
-		for (size_t f = 0; f < kFields; f++)
+		if (nField == NOT_SHARED || nLen == 0)
 		{
-			CString& str = *aFields[f];
-			int nLen = str.GetLength();
-			if (nLen == 0)
-				continue;
-			const unsigned char* p = (const unsigned char*)(LPCTSTR)str;
-			CString& strSeen = m_aSeen[f][(nLen * 31u + p[0] * 7u + p[nLen - 1]) % kSlots];
-			if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
-				str = strSeen;
-			else
-				strSeen = str;
+			*pStr = CString(p, nLen);
+			return;
 		}
+		CString& strSeen = Slot(nField, p, nLen);
+		if (strSeen.GetLength() != nLen || memcmp((LPCTSTR)strSeen, p, (size_t)nLen) != 0)
+			strSeen = CString(p, nLen);
+		*pStr = strSeen;
+	}
+	// The same for a text that is already made.
+	void Share(int nField, CString* pStr)
+	{
+		int nLen = pStr->GetLength();
+		if (nField == NOT_SHARED || nLen == 0)
+			return;
+		const char* p = *pStr;
+		CString& strSeen = Slot(nField, p, nLen);
+		if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
+			*pStr = strSeen;
+		else
+			strSeen = *pStr;
 	}
 
 private:
+	CString& Slot(int nField, const char* p, int nLen)
+	{
+		unsigned int h = 2166136261u ^ (unsigned int)nLen;
+		for (int i = 0; i < nLen && i < 32; i++)
+			h = (h ^ (unsigned char)p[i]) * 16777619u;
+		return m_arySeen[(size_t)nField * kSlots + (h >> 8) % kSlots];
+	}
+
 	static const size_t kFields = 14;
-	static const size_t kSlots = 64;
-	CString m_aSeen[kFields][kSlots];
+	static const size_t kSlots = 128;
+	std::vector<CString> m_arySeen;
 };
 
-BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines,
-                 std::vector<CTaskRecord>* pAryMemo, BOOL* pbMemo)
+// The text lines of a field as a row shows them, without a copy of it.
+static int CountLines(const CString& str)
+{
+	int n = 1;
+	for (const char* p = str; *p != 0; p++)
+		n += *p == '\n';
+	return n;
+}
+
+// The questions the day file's reader asks of one record, over an element
+// of a loaded file or over the attributes of a file read straight from its
+// bytes; both give what the attribute readers of XmlDoc.h give.
+struct NODE_ATTRS
+{
+	IXMLDOMNode* pNode;
+	CSharedTexts& texts;
+	void Text(int nField, LPCTSTR lpszName, CString* pStr)
+	{
+		GetAttrStringDef(pNode, lpszName, pStr, "");
+		texts.Share(nField, pStr);
+	}
+	void IntDef(LPCTSTR lpszName, int* pnValue, int nDefault) { GetAttrIntDef(pNode, lpszName, pnValue, nDefault); }
+	BOOL Int(LPCTSTR lpszName, int* pnValue) { return GetAttrInt(pNode, lpszName, pnValue); }
+};
+
+struct FILE_ATTRS
+{
+	CTaskFileAttrs attrs;
+	CSharedTexts& texts;
+	void Text(int nField, LPCTSTR lpszName, CString* pStr)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(lpszName);
+		if (pAttr == NULL)
+			pStr->Empty();
+		else
+			texts.Set(nField, pAttr->pszValue, (int)pAttr->cbValue, pStr);
+	}
+	void IntDef(LPCTSTR lpszName, int* pnValue, int nDefault) { attrs.GetIntDef(lpszName, pnValue, nDefault); }
+	BOOL Int(LPCTSTR lpszName, int* pnValue) { return attrs.GetInt(lpszName, pnValue); }
+};
+
+// The records of one day file as they are read, from its nodes or straight
+// from its bytes (then also a sink of the file's records).
+class CDayFileReading : public CTaskFileSink
+{
+public:
+	CDayFileReading(std::vector<CTaskRecord*>* pAryRead, BOOL bMemo)
+		: m_aryRead(*pAryRead), m_bMemoAtStart(bMemo), m_bMemo(bMemo), m_nFileLines(0)
+	{
+	}
+
+	// Reads one record; a record whose integer attribute is not a number is
+	// skipped, one that cannot be kept is skipped with a trace line.
+	template <class ATTRS> void Add(ATTRS& attrs)
+	{
+		CTaskRecord* pRecord = NULL;
+		try
+		{
+			CTaskRecord record;
+			attrs.Text(0, "strRuleID", &record.strRuleID);
+			attrs.Text(CSharedTexts::NOT_SHARED, "strTaskID", &record.strTaskID);
+			attrs.IntDef("nStatus", &record.nStatus, 0);
+			attrs.Text(1, "strStatus", &record.strStatus);
+			attrs.Text(2, "strAccount", &record.strAccount);
+			attrs.Text(3, "strAccTradeID", &record.strAccTradeID);
+			attrs.IntDef("nAccType", &record.nAccType, 99);
+			// A time that the file does not hold is the time of the read: such
+			// a file is read again every time.
+			int nValue = 0;
+			int nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!attrs.Int("nSetTime", &nValue))
+			{
+				nValue = nNow;
+				m_bMemo = FALSE;
+			}
+			record.nSetTime = nValue;
+			attrs.Text(4, "strTouchProdID", &record.strTouchProdID);
+			attrs.Text(5, "strTYPE", &record.strTYPE);
+			attrs.Text(6, "strTouchCond", &record.strTouchCond);
+			attrs.Text(7, "strTouchAct", &record.strTouchAct);
+			attrs.Text(8, "strOrderProdID", &record.strOrderProdID);
+			attrs.Text(9, "strOrderCond", &record.strOrderCond);
+			attrs.Text(10, "strPursuePrice", &record.strPursuePrice);
+			attrs.Text(11, "strSeperate", &record.strSeperate);
+			attrs.IntDef("nSendCount", &record.nSendCount, 0);
+			attrs.Text(12, "strRawSettingData", &record.strRawSettingData);
+			attrs.Text(13, "strRawRuleData", &record.strRawRuleData);
+			nNow = (int)CTime::GetCurrentTime().GetTime();
+			if (!attrs.Int("nHisSaveTime", &nValue))
+			{
+				nValue = nNow;
+				m_bMemo = FALSE;
+			}
+			record.nHisSaveTime = nValue;
+
+			int nLines = std::max(CountLines(record.strAccount),
+			                      std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
+			if (nLines > m_nFileLines)
+				m_nFileLines = nLines;
+
+			pRecord = new CTaskRecord(std::move(record));
+			m_aryRead.push_back(pRecord);
+		}
+		catch (_com_error&)
+		{
+			// An integer attribute that is not a number: the element is
+			// skipped and the rest of the file is read.
+		}
+		catch (...)
+		{
+			delete pRecord;
+			TraceLine("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
+			m_bMemo = FALSE;
+		}
+	}
+
+	void OnRecord(const VT_XML_ATTRIBUTE* pAttrs, UINT nCount) override
+	{
+		FILE_ATTRS attrs = { CTaskFileAttrs(pAttrs, nCount), m_texts };
+		Add(attrs);
+	}
+	void Drop() override
+	{
+		for (CTaskRecord* p : m_aryRead)
+			delete p;
+		m_aryRead.clear();
+		m_bMemo = m_bMemoAtStart;
+		m_nFileLines = 0;
+	}
+
+	CSharedTexts& Texts() { return m_texts; }
+	BOOL IsMemo() const { return m_bMemo; }
+	int GetFileLines() const { return m_nFileLines; }
+
+private:
+	std::vector<CTaskRecord*>& m_aryRead;
+	BOOL m_bMemoAtStart;
+	BOOL m_bMemo;
+	int m_nFileLines;
+	CSharedTexts m_texts;
+};
+
+BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, BOOL* pbMemo)
 {
 	static const TASKFILE_TRACE_LINES s_lines =
 	{
@@ -123,91 +285,21 @@ BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, in
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
+	CDayFileReading reading(pAryRead, *pbMemo);
 	CTaskFileNodes nodes;
-	if (!nodes.Open(strPath, s_lines))
+	if (!nodes.Open(strPath, s_lines, &reading))
 		return FALSE;
-	std::vector<CTaskRecord*>& aryRead = *pAryRead;
-	std::vector<CTaskRecord>& aryMemo = *pAryMemo;
-	BOOL bMemo = *pbMemo;
-	int nFileLines = 0;
-	aryRead.reserve((size_t)nodes.GetCount());
-	if (bMemo)
-		aryMemo.reserve((size_t)nodes.GetCount());
-	CSharedTexts texts;
+	pAryRead->reserve(pAryRead->size() + (size_t)nodes.GetCount());
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
 		IXMLDOMNode* pNode = nodes.GetItem(i);
 		if (pNode == NULL)
 			continue;
-
-		CTaskRecord* pRecord = NULL;
-		try
-		{
-			CTaskRecord record;
-			GetAttrStringDef(pNode, "strRuleID", &record.strRuleID, "");
-			GetAttrStringDef(pNode, "strTaskID", &record.strTaskID, "");
-			GetAttrIntDef(pNode, "nStatus", &record.nStatus, 0);
-			GetAttrStringDef(pNode, "strStatus", &record.strStatus, "");
-			GetAttrStringDef(pNode, "strAccount", &record.strAccount, "");
-			GetAttrStringDef(pNode, "strAccTradeID", &record.strAccTradeID, "");
-			GetAttrIntDef(pNode, "nAccType", &record.nAccType, 99);
-			// A time that the file does not hold is the time of the read: such
-			// a file is read again every time.
-			int nValue = 0;
-			int nNow = (int)CTime::GetCurrentTime().GetTime();
-			if (!GetAttrInt(pNode, "nSetTime", &nValue))
-			{
-				nValue = nNow;
-				bMemo = FALSE;
-			}
-			record.nSetTime = nValue;
-			GetAttrStringDef(pNode, "strTouchProdID", &record.strTouchProdID, "");
-			GetAttrStringDef(pNode, "strTYPE", &record.strTYPE, "");
-			GetAttrStringDef(pNode, "strTouchCond", &record.strTouchCond, "");
-			GetAttrStringDef(pNode, "strTouchAct", &record.strTouchAct, "");
-			GetAttrStringDef(pNode, "strOrderProdID", &record.strOrderProdID, "");
-			GetAttrStringDef(pNode, "strOrderCond", &record.strOrderCond, "");
-			GetAttrStringDef(pNode, "strPursuePrice", &record.strPursuePrice, "");
-			GetAttrStringDef(pNode, "strSeperate", &record.strSeperate, "");
-			GetAttrIntDef(pNode, "nSendCount", &record.nSendCount, 0);
-			GetAttrStringDef(pNode, "strRawSettingData", &record.strRawSettingData, "");
-			GetAttrStringDef(pNode, "strRawRuleData", &record.strRawRuleData, "");
-			nNow = (int)CTime::GetCurrentTime().GetTime();
-			if (!GetAttrInt(pNode, "nHisSaveTime", &nValue))
-			{
-				nValue = nNow;
-				bMemo = FALSE;
-			}
-			record.nHisSaveTime = nValue;
-
-			int nLines = std::max(CountTextLines(record.strAccount), std::max(CountTextLines(record.strTouchCond), CountTextLines(record.strOrderCond)));
-			if (nLines > nFileLines)
-				nFileLines = nLines;
-
-			texts.Share(record);
-			pRecord = new CTaskRecord(record);
-			if (bMemo)
-				aryMemo.push_back(record);
-		}
-		catch (_com_error&)
-		{
-			// An integer attribute that is not a number: the element is
-			// skipped and the rest of the file is read.
-			pNode->Release();
-			continue;
-		}
-		catch (...)
-		{
-			delete pRecord;
-			pNode->Release();
-			TraceLine("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
-			bMemo = FALSE;
-			continue;
-		}
+		NODE_ATTRS attrs = { pNode, reading.Texts() };
+		reading.Add(attrs);
 		pNode->Release();
-		aryRead.push_back(pRecord);
 	}
-	*pbMemo = bMemo;
-	*pnFileLines = nFileLines;
+	*pbMemo = reading.IsMemo();
+	*pnFileLines = reading.GetFileLines();
 	return TRUE;
 }

@@ -28,10 +28,9 @@ void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p);
 
 // Reads the records of one day file, in the file's order, as new records into
 // *pAryRead (the caller owns them), and sets *pnFileLines to the most text
-// lines a record's account or conditions take. While *pbMemo is TRUE every
-// record read also goes into *pAryMemo; *pbMemo becomes FALSE when a record
-// would not read the same again (a time the file does not hold is the time of
-// the read) or could not be kept. FALSE, with the reader's trace line, when
-// the file's records cannot be read at all.
-BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines,
-                 std::vector<CTaskRecord>* pAryMemo, BOOL* pbMemo);
+// lines a record's account or conditions take. *pbMemo stays TRUE only when
+// the records are what every read of the unchanged file gives (a time the
+// file does not hold is the time of the read; a record that could not be
+// kept is missing). FALSE, with the reader's trace line, when the file's
+// records cannot be read at all.
+BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, BOOL* pbMemo);

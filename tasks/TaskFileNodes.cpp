@@ -87,8 +87,16 @@ BOOL IsUnreadableTaskFile(const CString& strPath)
 	char chOutcome = GetOutcome(strPath, stamp);
 	if (chOutcome != 0)
 		return chOutcome == 'U';
+	// Records that are read are not kept.
+	class CNoSink : public CTaskFileSink
+	{
+	public:
+		void OnRecord(const VT_XML_ATTRIBUTE*, UINT) override {}
+		void Drop() override {}
+	};
+	CNoSink sink;
 	CTaskFileNodes nodes;
-	nodes.Open(strPath);
+	nodes.Open(strPath, &sink);
 	return nodes.m_bUnreadable;
 }
 
@@ -107,6 +115,7 @@ CTaskFileNodes::CTaskFileNodes()
 	, m_pNodeList(NULL)
 	, m_nCount(0)
 	, m_bUnreadable(FALSE)
+	, m_bGiven(FALSE)
 {
 }
 
@@ -119,7 +128,7 @@ CTaskFileNodes::~CTaskFileNodes()
 	// m_xmlDoc releases the root, which frees the document.
 }
 
-TASKFILE_STEP CTaskFileNodes::Open(const CString& strPath)
+TASKFILE_STEP CTaskFileNodes::Open(const CString& strPath, CTaskFileSink* pSink)
 {
 	TASKFILE_STAMP stamp;
 	TASKFILE_KIND eKind = GetTaskFileKind(strPath, &stamp);
@@ -128,7 +137,16 @@ TASKFILE_STEP CTaskFileNodes::Open(const CString& strPath)
 	if (eKind == TASKFILE_KIND_FILE && stamp.nSize > TASKFILE_MAX_SIZE)
 		return TASKFILE_TOO_LARGE;
 
-	TASKFILE_STEP eStep = OpenNodes(strPath);
+	TASKFILE_STEP eStep = TASKFILE_OK;
+	m_bGiven = FALSE;
+	if (pSink != NULL && eKind == TASKFILE_KIND_FILE)
+	{
+		m_bGiven = m_xmlDoc.ReadRecords(strPath, pSink) == S_OK;
+		if (!m_bGiven)
+			pSink->Drop();
+	}
+	if (!m_bGiven)
+		eStep = OpenNodes(strPath);
 	// A file that could not be loaded is unreadable only when its text was
 	// read and is not a document: a file that cannot be opened, or a
 	// document that cannot be created, says nothing about the file.
@@ -165,11 +183,11 @@ TASKFILE_STEP CTaskFileNodes::OpenNodes(const CString& strPath)
 	return TASKFILE_OK;
 }
 
-BOOL CTaskFileNodes::Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines)
+BOOL CTaskFileNodes::Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines, CTaskFileSink* pSink)
 {
 	LPCTSTR pszLine = NULL;
 	LPCTSTR pszArg = NULL;
-	switch (Open(strPath))
+	switch (Open(strPath, pSink))
 	{
 	case TASKFILE_OK:
 		return TRUE;
@@ -194,4 +212,90 @@ IXMLDOMNode* CTaskFileNodes::GetItem(long nIndex)
 	if (FAILED(m_pNodeList->get_item(nIndex, &pNode)))
 		return NULL;
 	return pNode;
+}
+
+// ---------------------------------------------------------------------------
+// CTaskFileAttrs
+
+const VT_XML_ATTRIBUTE* CTaskFileAttrs::Find(LPCTSTR lpszName)
+{
+	size_t nLen = strlen(lpszName);
+	for (UINT k = 0; k < m_nCount; k++)
+	{
+		UINT i = (m_nNext + k) % m_nCount;
+		const VT_XML_ATTRIBUTE& a = m_pAttrs[i];
+		if (a.cchName == nLen && memcmp(a.pszName, lpszName, nLen) == 0)
+		{
+			m_nNext = i + 1;
+			return &a;
+		}
+	}
+	return NULL;
+}
+
+BOOL CTaskFileAttrs::GetString(LPCTSTR lpszName, CString* pStr)
+{
+	const VT_XML_ATTRIBUTE* pAttr = Find(lpszName);
+	if (pAttr == NULL)
+		return FALSE;
+	if (pStr == NULL)
+		return FALSE;
+	try
+	{
+		*pStr = CString(pAttr->pszValue, (int)pAttr->cbValue);
+	}
+	catch (CMemoryException* e)
+	{
+		e->Delete();
+		_com_issue_error(E_OUTOFMEMORY);
+	}
+	return TRUE;
+}
+
+void CTaskFileAttrs::GetStringDef(LPCTSTR lpszName, CString* pStr, LPCTSTR lpszDefault)
+{
+	if (!GetString(lpszName, pStr) && pStr != NULL)
+		*pStr = (lpszDefault != NULL) ? lpszDefault : "";
+}
+
+BOOL CTaskFileAttrs::GetInt(LPCTSTR lpszName, int* pnValue)
+{
+	const VT_XML_ATTRIBUTE* pAttr = Find(lpszName);
+	if (pAttr == NULL)
+		return FALSE;
+	// Plain decimal digits (what the writers write) are read here; any
+	// other text goes through the OLE Automation conversion, as the text of
+	// the element's value would.
+	const char* p = pAttr->pszValue;
+	UINT n = pAttr->cbValue;
+	UINT i = (n > 0 && p[0] == '-') ? 1 : 0;
+	if (n > i && n - i <= 9)
+	{
+		int nValue = 0;
+		UINT k = i;
+		for (; k < n && p[k] >= '0' && p[k] <= '9'; k++)
+			nValue = nValue * 10 + (p[k] - '0');
+		if (k == n)
+		{
+			if (pnValue != NULL)
+				*pnValue = i == 1 ? -nValue : nValue;
+			return pnValue != NULL;
+		}
+	}
+	BSTR bstr = VtAnsiToBstr(p, (int)n);
+	if (bstr == NULL)
+		_com_issue_error(E_OUTOFMEMORY);
+	_variant_t varValue;
+	V_VT(&varValue) = VT_BSTR;
+	V_BSTR(&varValue) = bstr;
+	varValue.ChangeType(VT_I4);
+	if (pnValue != NULL)
+		*pnValue = V_I4(&varValue);
+	return pnValue != NULL;
+}
+
+void CTaskFileAttrs::GetIntDef(LPCTSTR lpszName, int* pnValue, int nDefault)
+{
+	if (!GetInt(lpszName, pnValue) && pnValue != NULL)
+		*pnValue = nDefault;
 }

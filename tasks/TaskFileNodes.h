@@ -7,6 +7,12 @@
 // each reader sends its own trace line, and it releases the node list, the
 // Data node and the document when it goes away.
 //
+// A file in the shape the task files are written in is not loaded at all:
+// its records go straight from its bytes to a sink (CTaskFileSink), which
+// gets each record's attributes already in the ANSI code page; any other
+// file (and any file the platform's record reader is not sure of) is loaded
+// and selected as described above, with the same outcome and trace lines.
+//
 // Before anything is read the file is looked at: only a regular file is
 // opened (a FIFO or a device would hang or be acted on; it fails like a
 // file that cannot be loaded), and a file larger than TASKFILE_MAX_SIZE is
@@ -60,16 +66,56 @@ BOOL IsUnreadableTaskFile(const CString& strPath);
 // proven it unchanged since a read or a write of its own whose records read.
 void RememberReadableTaskFile(const CString& strPath);
 
+// Receives the records of a file read straight from its bytes, one call of
+// OnRecord (IVtXmlRecordSink) per record, in the file's order.
+class CTaskFileSink : public IVtXmlRecordSink
+{
+public:
+	// The records given so far are not to be used: the file is loaded
+	// instead, and its records come from its nodes.
+	virtual void Drop() = 0;
+
+protected:
+	~CTaskFileSink() = default;
+};
+
+// The attributes of one record given to a CTaskFileSink, asked for by name
+// with the results of the attribute readers of XmlDoc.h over the element.
+class CTaskFileAttrs
+{
+public:
+	CTaskFileAttrs(const VT_XML_ATTRIBUTE* pAttrs, UINT nCount) : m_pAttrs(pAttrs), m_nCount(nCount), m_nNext(0) {}
+
+	// The attribute of that name, or NULL. Records are asked in the order
+	// their attributes were written: the search starts after the last found.
+	const VT_XML_ATTRIBUTE* Find(LPCTSTR lpszName);
+	BOOL GetString(LPCTSTR lpszName, CString* pStr);
+	void GetStringDef(LPCTSTR lpszName, CString* pStr, LPCTSTR lpszDefault);
+	// As GetAttrInt: _com_error for a value that is not a number.
+	BOOL GetInt(LPCTSTR lpszName, int* pnValue);
+	void GetIntDef(LPCTSTR lpszName, int* pnValue, int nDefault);
+
+private:
+	const VT_XML_ATTRIBUTE* m_pAttrs;
+	UINT m_nCount;
+	UINT m_nNext;
+};
+
 class CTaskFileNodes
 {
 public:
 	CTaskFileNodes();
 	~CTaskFileNodes();
 
-	TASKFILE_STEP Open(const CString& strPath);
+	// With a sink, a file of the task files' shape gives its records to the
+	// sink (IsGiven) and GetCount is 0; otherwise the sink is told to drop
+	// what it got and the records are the nodes.
+	TASKFILE_STEP Open(const CString& strPath, CTaskFileSink* pSink = NULL);
 	// Open, and on failure the reader's trace line for the failed step;
 	// TRUE when the records can be read.
-	BOOL Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines);
+	BOOL Open(const CString& strPath, const TASKFILE_TRACE_LINES& lines, CTaskFileSink* pSink = NULL);
+	// The records went to the sink.
+	BOOL IsGiven() const { return m_bGiven; }
 
 	long GetCount() const { return m_nCount; }
 	// The element at the position with one reference for the caller, or
@@ -85,6 +131,7 @@ private:
 	IXMLDOMNodeList* m_pNodeList;
 	long             m_nCount;
 	BOOL             m_bUnreadable;   // see IsUnreadableTaskFile
+	BOOL             m_bGiven;        // the records went to the sink
 
 	friend BOOL IsUnreadableTaskFile(const CString& strPath);
 

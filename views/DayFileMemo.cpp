@@ -183,17 +183,33 @@ bool CDayFileMemo::FileHash(const CString& strPath, unsigned long long* pnHash)
 	return true;
 }
 
-const std::vector<CTaskRecord>* CDayFileMemo::Lookup(const CString& strPath, int* pnLines)
+CDayFileMemo::~CDayFileMemo()
 {
+	Clear();
+}
+
+CDayFileMemo::ENTRIES::iterator CDayFileMemo::Erase(ENTRIES::iterator it)
+{
+	if (!it->second.bLent)
+	{
+		for (CTaskRecord* p : it->second.aryRecords)
+			delete p;
+	}
+	return m_mapFiles.erase(it);
+}
+
+BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
 	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));
 	if (it == m_mapFiles.end())
-		return NULL;
+		return FALSE;
 	ENTRY& entry = it->second;
 	VT_FILE_IDENTITY id;
 	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id) || id.nSize > TASKFILE_MAX_SIZE)
 	{
-		m_mapFiles.erase(it);
-		return NULL;
+		Erase(it);
+		return FALSE;
 	}
 	if (entry.bRacy)
 	{
@@ -203,24 +219,45 @@ const std::vector<CTaskRecord>* CDayFileMemo::Lookup(const CString& strPath, int
 		if (id.nTick <= std::max(entry.id.nChanged, entry.id.nModified) || !FileHash(strPath, &nHash) ||
 		    nHash != entry.nHash)
 		{
-			m_mapFiles.erase(it);
-			return NULL;
+			Erase(it);
+			return FALSE;
 		}
 		VT_FILE_IDENTITY idAfter;
 		if (!::VtGetFileIdentity(strPath, &idAfter) || !SameFile(idAfter, entry.id))
 		{
-			m_mapFiles.erase(it);
-			return NULL;
+			Erase(it);
+			return FALSE;
 		}
 		entry.bRacy = false;
 	}
+	if (bLend && !entry.bLent)
+	{
+		*pAryRecords = entry.aryRecords;
+		entry.bLent = true;
+	}
+	else
+	{
+		try
+		{
+			pAryRecords->reserve(entry.aryRecords.size());
+			for (const CTaskRecord* p : entry.aryRecords)
+				pAryRecords->push_back(new CTaskRecord(*p));
+		}
+		catch (...)
+		{
+			for (CTaskRecord* p : *pAryRecords)
+				delete p;
+			pAryRecords->clear();
+			return FALSE;  // read the file instead
+		}
+	}
 	if (pnLines != NULL)
 		*pnLines = entry.nLines;
-	return &entry.aryRecords;
+	return TRUE;
 }
 
 void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
-                                std::vector<CTaskRecord>&& aryRecords, int nLines)
+                                const std::vector<CTaskRecord*>& aryRecords, int nLines)
 {
 	Forget(strPath);
 	VT_FILE_IDENTITY idAfter;
@@ -230,61 +267,82 @@ void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& 
 	entry.id = idAfter;
 	entry.bRacy = false;
 	entry.nHash = 0;
-	entry.aryRecords = std::move(aryRecords);
+	entry.aryRecords = aryRecords;
+	entry.bLent = true;
 	entry.nLines = nLines;
 	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
 }
 
-BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord>* pAryRecords, int* pnLines)
+BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
 {
 	pAryRecords->clear();
 	*pnLines = 0;
-	pAryRecords->reserve((size_t)aryWritten.GetSize());
-	for (INT_PTR i = 0; i < aryWritten.GetSize(); i++)
+	BOOL bRead = TRUE;
+	try
 	{
-		const CTaskRecord* p = (const CTaskRecord*)aryWritten.GetAt(i);
-		if (p == NULL)
-			return FALSE;
-		// The written record, with each text as it reads back (most are the
-		// same and share their text) and no filter products (never stored);
-		// made in its place (a record has no move constructor).
-		pAryRecords->push_back(*p);
-		CTaskRecord& r = pAryRecords->back();
-		r.m_strProd1.Empty();
-		r.m_strProd2.Empty();
-		CString* const aTexts[] = { &r.strRuleID, &r.strTaskID, &r.strStatus, &r.strAccount, &r.strAccTradeID,
-		                            &r.strTouchProdID, &r.strTYPE, &r.strTouchCond, &r.strTouchAct, &r.strOrderProdID,
-		                            &r.strOrderCond, &r.strPursuePrice, &r.strSeperate, &r.strRawSettingData,
-		                            &r.strRawRuleData };
-		for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]); k++)
+		pAryRecords->reserve((size_t)aryWritten.GetSize());
+		for (INT_PTR i = 0; i < aryWritten.GetSize() && bRead; i++)
 		{
-			if (!ReadBack(*aTexts[k], aTexts[k]))
-				return FALSE;
+			const CTaskRecord* p = (const CTaskRecord*)aryWritten.GetAt(i);
+			if (p == NULL)
+			{
+				bRead = FALSE;
+				break;
+			}
+			// The written record, with each text as it reads back (most are the
+			// same and share their text) and no filter products (never stored).
+			CTaskRecord* r = new CTaskRecord(*p);
+			pAryRecords->push_back(r);
+			r->m_strProd1.Empty();
+			r->m_strProd2.Empty();
+			CString* const aTexts[] = { &r->strRuleID, &r->strTaskID, &r->strStatus, &r->strAccount, &r->strAccTradeID,
+			                            &r->strTouchProdID, &r->strTYPE, &r->strTouchCond, &r->strTouchAct, &r->strOrderProdID,
+			                            &r->strOrderCond, &r->strPursuePrice, &r->strSeperate, &r->strRawSettingData,
+			                            &r->strRawRuleData };
+			for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]) && bRead; k++)
+				bRead = ReadBack(*aTexts[k], aTexts[k]);
+			*pnLines = std::max(*pnLines, std::max(CountLines(r->strAccount),
+			                                       std::max(CountLines(r->strTouchCond), CountLines(r->strOrderCond))));
 		}
-		*pnLines = std::max(*pnLines,
-		                    std::max(CountLines(r.strAccount), std::max(CountLines(r.strTouchCond), CountLines(r.strOrderCond))));
 	}
-	return TRUE;
+	catch (...)
+	{
+		bRead = FALSE;
+	}
+	if (!bRead)
+	{
+		for (CTaskRecord* p : *pAryRecords)
+			delete p;
+		pAryRecords->clear();
+	}
+	return bRead;
 }
 
-void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord>&& aryRecords,
+void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
                                  int nLines)
 {
 	Forget(strPath);
 	ENTRY entry;
+	entry.aryRecords = std::move(aryRecords);
+	entry.bLent = false;
 	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
 	    entry.id.nSize > TASKFILE_MAX_SIZE)
+	{
+		for (CTaskRecord* p : entry.aryRecords)
+			delete p;
 		return;  // a read would refuse a file that large
+	}
 	entry.bRacy = IsRacy(entry.id);
 	entry.nHash = entry.bRacy ? Hash((LPCTSTR)strBytes, (size_t)strBytes.GetLength()) : 0;
-	entry.aryRecords = std::move(aryRecords);
 	entry.nLines = nLines;
 	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
 }
 
 void CDayFileMemo::Forget(const CString& strPath)
 {
-	m_mapFiles.erase(std::string((LPCTSTR)strPath));
+	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));
+	if (it != m_mapFiles.end())
+		Erase(it);
 }
 
 void CDayFileMemo::KeepOnly(const std::vector<CString>& aryPaths)
@@ -295,6 +353,76 @@ void CDayFileMemo::KeepOnly(const std::vector<CString>& aryPaths)
 	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
 	{
 		if (setKeep.count(it->first) == 0)
+			it = Erase(it);
+		else
+			++it;
+	}
+}
+
+void CDayFileMemo::Clear()
+{
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+		it = Erase(it);
+}
+
+void CDayFileMemo::TakeBack(CPtrArray& aryList)
+{
+	// The lent records, sorted by address, each with its entry. Every one of
+	// them is in the list (ForgetLent keeps that so); should an entry's
+	// records not all be found, the entry is dropped and those found are
+	// freed here.
+	struct LENT
+	{
+		CTaskRecord* p;
+		ENTRY* pEntry;
+		bool bFound;
+		bool operator<(const LENT& o) const { return p < o.p; }
+	};
+	std::vector<LENT> aryLent;
+	for (auto& kv : m_mapFiles)
+	{
+		if (kv.second.bLent)
+			for (CTaskRecord* p : kv.second.aryRecords)
+				aryLent.push_back({ p, &kv.second, false });
+	}
+	if (aryLent.empty())
+		return;
+	std::sort(aryLent.begin(), aryLent.end());
+	for (INT_PTR i = 0; i < aryList.GetSize(); i++)
+	{
+		CTaskRecord* p = (CTaskRecord*)aryList.GetAt(i);
+		if (p == NULL)
+			continue;
+		auto it = std::lower_bound(aryLent.begin(), aryLent.end(), LENT{ p, NULL, false });
+		if (it == aryLent.end() || it->p != p || it->bFound)
+			continue;
+		it->bFound = true;
+		aryList.SetAt(i, NULL);
+	}
+	std::set<ENTRY*> setBroken;
+	for (const LENT& lent : aryLent)
+		if (!lent.bFound)
+			setBroken.insert(lent.pEntry);
+	for (const LENT& lent : aryLent)
+		if (lent.bFound && setBroken.count(lent.pEntry) != 0)
+			delete lent.p;
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+	{
+		if (setBroken.count(&it->second) != 0)
+		{
+			it = m_mapFiles.erase(it);
+			continue;
+		}
+		it->second.bLent = false;
+		++it;
+	}
+}
+
+void CDayFileMemo::ForgetLent()
+{
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+	{
+		if (it->second.bLent)
 			it = m_mapFiles.erase(it);
 		else
 			++it;

@@ -14,6 +14,14 @@
 // the recorded times show would leave the identity as it is; such an entry
 // ("racy") is trusted only after the file's bytes have been compared with a
 // hash of the bytes the view wrote, at a later tick.
+//
+// Ownership: the records of an entry are either the memo's own (after a
+// write, or once the task list has given them back) or lent to the task
+// list, which then owns them (after a read, or a lookup that handed them
+// over): the memo keeps no second copy of what the list holds. The view
+// keeps the lending sound: when the list gives its records back
+// (ClearTaskRecs) it calls TakeBack first, and before a record of the list is
+// freed, replaced or changed in any other way it calls ForgetLent.
 #pragma once
 
 #include "TaskRecord.h"
@@ -28,28 +36,45 @@
 class CDayFileMemo
 {
 public:
-	// The records a read of the file gives, in the file's order, and the
-	// largest line count among them; NULL when the file must be read.
-	const std::vector<CTaskRecord>* Lookup(const CString& strPath, int* pnLines);
+	CDayFileMemo() = default;
+	~CDayFileMemo();
 
-	// The file has just been read and gave these records; the identities
-	// taken before and after the read must be the same.
-	void RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore, std::vector<CTaskRecord>&& aryRecords,
-	                  int nLines);
+	// The records a read of the file gives, in the file's order, and the
+	// largest line count among them; FALSE when the file must be read. With
+	// bLend the records go to the task list, which keeps them (the memo
+	// lends its own; a copy of records that are lent already); without, the
+	// caller gets copies of its own.
+	BOOL Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
+
+	// The file has just been read and gave these records, which the task
+	// list now holds (they are lent); the identities taken before and after
+	// the read must be the same.
+	void RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
+	                  const std::vector<CTaskRecord*>& aryRecords, int nLines);
 
 	// What a read gives for records about to be written, in the file's
-	// order, and their largest line count; FALSE when a text value is one
-	// whose read is not known for sure (ReadBack).
-	static BOOL ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord>* pAryRecords, int* pnLines);
+	// order, as new records the caller owns, and their largest line count;
+	// FALSE (and no records) when a text value is one whose read is not
+	// known for sure (ReadBack).
+	static BOOL ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 	// The view has just written the file with these bytes, from records
-	// that read back as given.
-	void RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord>&& aryRecords,
+	// that read back as given; the memo takes the records over.
+	void RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
 	                   int nLines);
 
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
 	void KeepOnly(const std::vector<CString>& aryPaths);
-	void Clear() { m_mapFiles.clear(); }
+	void Clear();
+
+	// The task list is about to free its records: those lent by the memo
+	// become its own again and their places in the array are set to NULL;
+	// the caller frees what is left.
+	void TakeBack(CPtrArray& aryList);
+	// A record of the task list is about to be freed, replaced or changed:
+	// the memo forgets every entry whose records are lent (the list owns
+	// them).
+	void ForgetLent();
 
 	// The text a read of the file gives back for a value the writer stored
 	// (GetXmlAttrText, then the parser and the ANSI code page); FALSE when
@@ -62,12 +87,19 @@ private:
 		VT_FILE_IDENTITY id;
 		bool bRacy;                        // trusted only after the bytes are compared
 		unsigned long long nHash;          // of the bytes written, for a racy entry
-		std::vector<CTaskRecord> aryRecords;
+		std::vector<CTaskRecord*> aryRecords;
+		bool bLent;                        // the task list owns the records
 		int nLines;
 	};
+	typedef std::map<std::string, ENTRY> ENTRIES;
 	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
 	static bool IsRacy(const VT_FILE_IDENTITY& id);
 	static unsigned long long Hash(const char* p, size_t n);
 	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
-	std::map<std::string, ENTRY> m_mapFiles;
+	// Removes the entry, freeing its records unless they are lent.
+	ENTRIES::iterator Erase(ENTRIES::iterator it);
+	ENTRIES m_mapFiles;
+
+	CDayFileMemo(const CDayFileMemo&) = delete;
+	CDayFileMemo& operator=(const CDayFileMemo&) = delete;
 };

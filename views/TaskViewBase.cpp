@@ -4,9 +4,11 @@
 //   construction, services, user ID ......... CTaskViewBase(), SetServices, SetUserID, GetUserID
 //   files ................................... EnsureFolderExist, SaveFile (through TaskStorage)
 //   dialog set-up ........................... DoDataExchange, OnInitDialog, InitControls, LayoutControls
-//   window messages ......................... OnPaint, OnSize, PreTranslateMessage, OnRemoveTaskRec
+//   window messages ......................... OnPaint, OnSize, PreTranslateMessage, OnRemoveTaskRec,
+//                                             OnItemButtonNotify (GetItemButtonNotify)
 //   task list and grid ...................... FindTaskRec, FindRowIndex, UpdateOneTaskRec, AddRecords,
-//                                             ClearTaskRecAndReport, ClearTaskRecs, ClearRows, ClearReport
+//                                             ClearTaskRecAndReport, ClearTaskRecs, ClearRows, ClearReport,
+//                                             InitReportColumns
 //   checked rows and the three commands ..... CheckSelect, GetSelectTaskIDs, PrepareStart, RunSelectCommand
 //   query ................................... OnBtnQuery
 //   accounts ................................ LoadAccounts, ClearAccounts, IsAccountSelected, GetAccountKind
@@ -263,6 +265,17 @@ LRESULT CTaskViewBase::OnRemoveTaskRec(WPARAM /*wParam*/, LPARAM lParam)
 void CTaskViewBase::OnItemButtonNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
 {
 	OnItemButtonClick(pNotifyStruct, pResult);
+}
+
+XTP_NM_REPORTRECORDITEM* CTaskViewBase::GetItemButtonNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
+{
+	if (pResult != NULL)
+		*pResult = 0;
+
+	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
+	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+		return NULL;
+	return pItemNotify;
 }
 
 void CTaskViewBase::OnSelChangeAccount()
@@ -527,6 +540,39 @@ void CTaskViewBase::ClearReport()
 	ClearRows();
 	m_wndReport.GetColumns()->Clear();
 	m_wndReport.Populate();
+}
+
+BOOL CTaskViewBase::InitReportColumns(const TASKVIEW_COLUMN* pTable, int nCount, int nFrozenColumns,
+                                      PFN_SETUP_COLUMN pfnSetUp)
+{
+	ClearReport();
+	try
+	{
+		for (int i = 0; i < nCount; i++)
+		{
+			const TASKVIEW_COLUMN& column = pTable[i];
+			CString strCaption;
+			strCaption.LoadString(column.nCaptionID);
+			CXTPReportColumn* pColumn =
+			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
+			pColumn->SetHeaderIndent(column.nHeaderIndent);
+			m_wndReport.AddColumn(pColumn);
+			pColumn->SetVisible(column.bVisible);
+			if (pfnSetUp != NULL)
+				pfnSetUp(pColumn, column);
+			int nAlignment = pColumn->GetAlignment();
+			pColumn->SetHeaderAlignment(nAlignment);
+			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
+		}
+		m_wndReport.SetFreezeColumnsCount(nFrozenColumns);
+		m_wndReport.Populate();
+		return TRUE;
+	}
+	catch (...)
+	{
+		ClearReport();
+		return FALSE;
+	}
 }
 
 COLORREF CTaskViewBase::GetRowColor(int nRowIndex)

@@ -28,6 +28,10 @@ struct TASKVIEW_COLUMN
 	BOOL bAutoSize;
 };
 
+// A view's own settings of a grid column, made by InitReportColumns right
+// after the column is added and shown.
+typedef void (*PFN_SETUP_COLUMN)(CXTPReportColumn* pColumn, const TASKVIEW_COLUMN& column);
+
 class CTaskViewBase : public CDialog
 {
 	DECLARE_DYNAMIC(CTaskViewBase)
@@ -117,6 +121,14 @@ protected:
 	void LayoutControls();
 	// Runs one of the three commands on the checked rows.
 	void RunSelectCommand(TaskCommand eCommand);
+	// Empties the grid and adds the table's columns in table order, each set
+	// up by pfnSetUp when it is given, then freezes the first nFrozenColumns.
+	// FALSE when a column could not be made: the grid is left empty.
+	BOOL InitReportColumns(const TASKVIEW_COLUMN* pTable, int nCount, int nFrozenColumns, PFN_SETUP_COLUMN pfnSetUp);
+	// The start of both views' OnItemButtonClick: sets *pResult to 0 and gives
+	// the notification when it names a row and a column and the view has a
+	// host to act on; null otherwise.
+	XTP_NM_REPORTRECORDITEM* GetItemButtonNotify(NMHDR* pNotifyStruct, LRESULT* pResult);
 
 	afx_msg void OnPaint();
 	afx_msg void OnSize(UINT nType, int cx, int cy);

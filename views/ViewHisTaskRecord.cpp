@@ -149,30 +149,8 @@ void CViewHisTaskRecord::InitReportHeader()
 		return;
 	}
 
-	ClearReport();
-	try
-	{
-		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
-		{
-			CString strCaption;
-			strCaption.LoadString(column.nCaptionID);
-			CXTPReportColumn* pColumn =
-			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(column.nHeaderIndent);
-			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(column.bVisible);
-			int nAlignment = pColumn->GetAlignment();
-			pColumn->SetHeaderAlignment(nAlignment);
-			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
-		}
-		m_wndReport.SetFreezeColumnsCount(2);
-		m_wndReport.Populate();
-	}
-	catch (...)
-	{
+	if (!InitReportColumns(s_aColumnTable, (int)std::size(s_aColumnTable), 2, NULL))
 		TraceLine("CViewHisTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
-		ClearReport();
-	}
 }
 
 // ---------------------------------------------------------------------------
@@ -209,11 +187,8 @@ BOOL CViewHisTaskRecord::DoLoadTaskRecs(CPtrArray* /*pAryTaskRec*/)
 
 void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 {
-	if (pResult != NULL)
-		*pResult = 0;
-
-	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
-	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+	XTP_NM_REPORTRECORDITEM* pItemNotify = GetItemButtonNotify(pNotifyStruct, pResult);
+	if (pItemNotify == NULL)
 		return;
 	if (pItemNotify->pColumn->GetItemIndex() != 1)
 		return;
@@ -229,6 +204,9 @@ void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResul
 	CTaskRecord* pRecord = (CTaskRecord*)m_aryRowTaskRec.GetAt(nRow);
 	if (pRecord == NULL)
 		return;
+	// The host may change the texts it is given: the record may no longer
+	// read as its day file gives it.
+	m_dayFileMemo.ForgetLent();
 	m_pHost->ApplyTaskRule(pRecord, &pRecord->strRawRuleData, &pRecord->strRawSettingData);
 }
 
@@ -330,6 +308,9 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 
 void CViewHisTaskRecord::ClearTaskRecs()
 {
+	// The records the day-file memo lent go back to it; the base frees the
+	// others.
+	m_dayFileMemo.TakeBack(m_aryTaskRec);
 	CTaskViewBase::ClearTaskRecs();
 	m_aryRowTaskRec.RemoveAll();
 	if (m_wndReport.GetSafeHwnd() != NULL)
@@ -501,6 +482,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	CTaskRecord* pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
 	if (pOld != NULL)
 	{
+		m_dayFileMemo.ForgetLent();  // pOld is freed
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
 		if (nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
 		{
@@ -564,6 +546,7 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 	CTaskRecord* pGiven = reinterpret_cast<CTaskRecord*>(lParam);
 	if (pGiven != NULL)
 	{
+		m_dayFileMemo.ForgetLent();  // the base frees the record
 		int nListIndex = -1;
 		int nRowIndex = -1;
 		if (FindTaskRec(&pGiven->strTaskID, &nListIndex, &nRowIndex) != NULL && nRowIndex >= 0 &&
@@ -672,19 +655,20 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 
 	CPtrArray aryStored;
 	int nLines = 0;
-	ReadFileData(strPath, &aryStored, &nLines);
+	ReadFileData(strPath, &aryStored, &nLines, FALSE);
+	// The task IDs of today's records in the task list, looked up by value.
+	std::vector<std::string_view> aryToday;
+	for (int j = 0; j < m_aryTaskRec.GetSize(); j++)
+	{
+		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(j);
+		if (p != NULL && IsLocalDay(p->nHisSaveTime, strToday))
+			aryToday.push_back(CTaskIdIndex::Key(p->strTaskID));
+	}
+	std::sort(aryToday.begin(), aryToday.end());
 	for (int i = 0; i < aryStored.GetSize(); i++)
 	{
 		CTaskRecord* pStored = (CTaskRecord*)aryStored.GetAt(i);
-		BOOL bReplaced = FALSE;
-		for (int j = 0; j < m_aryTaskRec.GetSize() && !bReplaced; j++)
-		{
-			CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(j);
-			bReplaced = p != NULL && CTime(p->nHisSaveTime).Format("%Y%m%d") == strToday &&
-			            _mbscmp((const unsigned char*)(LPCTSTR)p->strTaskID,
-			                    (const unsigned char*)(LPCTSTR)pStored->strTaskID) == 0;
-		}
-		if (bReplaced)
+		if (std::binary_search(aryToday.begin(), aryToday.end(), CTaskIdIndex::Key(pStored->strTaskID)))
 			delete pStored;
 		else
 			pAryKept->Add(pStored);
@@ -710,21 +694,37 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	}
 	CPtrArray aryKept;
 	GetKeptTodayRecs(strToday, &aryKept);
-	for (int i = 0; i < aryKept.GetSize(); i++)
+	// Each kept record goes before the first record it goes ahead of by the
+	// reader's rule (a stored record stays behind the ones it ties with, so
+	// the kept records keep their order in the file). Over records in the
+	// history's order that is the reader's merge; otherwise they are put in
+	// one by one.
+	BOOL bOrdered = TRUE;
+	for (int j = 1; j < aryWrite.GetSize() && bOrdered; j++)
+		bOrdered = !GoesAheadOnRead((CTaskRecord*)aryWrite.GetAt(j), (CTaskRecord*)aryWrite.GetAt(j - 1));
+	if (bOrdered)
 	{
-		CTaskRecord* pKept = (CTaskRecord*)aryKept.GetAt(i);
-		int nPos = (int)aryWrite.GetSize();
-		for (int j = 0; j < aryWrite.GetSize(); j++)
+		std::vector<CTaskRecord*> aryKeptRecs;
+		for (int i = 0; i < aryKept.GetSize(); i++)
+			aryKeptRecs.push_back((CTaskRecord*)aryKept.GetAt(i));
+		MergeReadRecords(&aryWrite, aryKeptRecs);
+	}
+	else
+	{
+		for (int i = 0; i < aryKept.GetSize(); i++)
 		{
-			// The reader's rule: a stored record stays behind the ones it ties
-			// with, so the kept records keep their order in the file.
-			if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+			CTaskRecord* pKept = (CTaskRecord*)aryKept.GetAt(i);
+			int nPos = (int)aryWrite.GetSize();
+			for (int j = 0; j < aryWrite.GetSize(); j++)
 			{
-				nPos = j;
-				break;
+				if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+				{
+					nPos = j;
+					break;
+				}
 			}
+			aryWrite.InsertAt(nPos, pKept);
 		}
-		aryWrite.InsertAt(nPos, pKept);
 	}
 
 	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
@@ -735,7 +735,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
 	doc.AppendDocumentTail();
 	// What a read of the new file will give, while the kept records exist.
-	std::vector<CTaskRecord> aryReadBack;
+	std::vector<CTaskRecord*> aryReadBack;  // new records, until the memo takes them
 	int nReadBackLines = 0;
 	BOOL bReadBack = m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 	for (int i = 0; i < aryKept.GetSize(); i++)
@@ -757,6 +757,8 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		else
 			m_dayFileMemo.Forget(strPath);
 	}
+	for (CTaskRecord* p : aryReadBack)
+		delete p;  // none once the memo has taken them
 	return bSaved;
 }
 
@@ -831,34 +833,22 @@ BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* p
 
 BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 {
-	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines);
+	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE);
 }
 
 // Reads one day file into pAryTaskRec, each record where the history's order
-// places it, and raises *pnRowLines to the records' line counts.
-BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines)
+// places it, and raises *pnRowLines to the records' line counts. bList tells
+// that the records go into the task list, which may then hold what the
+// memo keeps; otherwise they are new records the caller owns.
+BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList)
 {
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
 	// last read or wrote it gives the records it gave then.
 	std::vector<CTaskRecord*> aryRead;
 	int nMemoLines = 0;
-	if (const std::vector<CTaskRecord>* pMemo = m_dayFileMemo.Lookup(strPath, &nMemoLines))
+	if (m_dayFileMemo.Lookup(strPath, bList, &aryRead, &nMemoLines))
 	{
-		try
-		{
-			aryRead.reserve(pMemo->size());
-			for (const CTaskRecord& record : *pMemo)
-				aryRead.push_back(new CTaskRecord(record));
-		}
-		catch (...)
-		{
-			for (CTaskRecord* p : aryRead)
-				delete p;
-			aryRead.clear();
-			m_dayFileMemo.Forget(strPath);
-			return ReadFileData(strPath, pAryTaskRec, pnRowLines);
-		}
 		if (nMemoLines > *pnRowLines)
 			*pnRowLines = nMemoLines;
 		MergeReadRecords(pAryTaskRec, aryRead);
@@ -869,17 +859,17 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 
 	VT_FILE_IDENTITY idBefore;
 	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
-	std::vector<CTaskRecord> aryMemo;
 	int nFileLines = 0;
 
-	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &aryMemo, &bMemo))
+	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
 		return FALSE;
 	if (nFileLines > *pnRowLines)
 		*pnRowLines = nFileLines;
-	MergeReadRecords(pAryTaskRec, aryRead);
-	if (bMemo)
-		m_dayFileMemo.RememberRead(strPath, idBefore, std::move(aryMemo), nFileLines);
+	// The memo keeps the file's order; the merge sorts aryRead.
+	if (bMemo && bList)
+		m_dayFileMemo.RememberRead(strPath, idBefore, aryRead, nFileLines);
 	else
 		m_dayFileMemo.Forget(strPath);
+	MergeReadRecords(pAryTaskRec, aryRead);
 	return TRUE;
 }

@@ -56,7 +56,7 @@ public:
 
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
-	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines);
+	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList);
 	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);

@@ -120,6 +120,17 @@ void CViewTaskRecord::InitControls()
 	}
 }
 
+// The check column keeps a minimum width. The check column and the two
+// button columns have nothing to sort by: a click on their header keeps its
+// own meaning (the check column's toggle, OnReportClick).
+static void SetUpTaskColumn(CXTPReportColumn* pColumn, const TASKVIEW_COLUMN& column)
+{
+	if (column.nIndex == 0)
+		pColumn->SetMinWidth(8);
+	if (column.nIndex <= 2)
+		pColumn->SetSortable(FALSE);
+}
+
 void CViewTaskRecord::InitReportHeader()
 {
 	if (m_wndReport.GetSafeHwnd() == NULL)
@@ -139,37 +150,8 @@ void CViewTaskRecord::InitReportHeader()
 	}
 	m_wndReport.SetImageList(&m_imgReport);
 
-	ClearReport();
-	try
-	{
-		for (const TASKVIEW_COLUMN& column : s_aColumnTable)
-		{
-			CString strCaption;
-			strCaption.LoadString(column.nCaptionID);
-			CXTPReportColumn* pColumn =
-			    new CXTPReportColumn(column.nIndex, strCaption, column.nWidth, column.bAutoSize, -1, TRUE, TRUE);
-			pColumn->SetHeaderIndent(column.nHeaderIndent);
-			m_wndReport.AddColumn(pColumn);
-			pColumn->SetVisible(column.bVisible);
-			if (column.nIndex == 0)
-				pColumn->SetMinWidth(8);
-			// The check column and the two button columns have nothing to
-			// sort by: a click on their header keeps its own meaning (the
-			// check column's toggle, OnReportClick).
-			if (column.nIndex <= 2)
-				pColumn->SetSortable(FALSE);
-			int nAlignment = pColumn->GetAlignment();
-			pColumn->SetHeaderAlignment(nAlignment);
-			pColumn->SetAlignment(nAlignment | DT_WORDBREAK);
-		}
-		m_wndReport.SetFreezeColumnsCount(3);
-		m_wndReport.Populate();
-	}
-	catch (...)
-	{
+	if (!InitReportColumns(s_aColumnTable, (int)std::size(s_aColumnTable), 3, SetUpTaskColumn))
 		TraceLine("CViewTaskRecord::InitReportHeader new CXTPReportColumn Fail.", 0);
-		ClearReport();
-	}
 
 	if (bBitmap)
 		bmp.DeleteObject();
@@ -475,11 +457,8 @@ BOOL CViewTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 
 void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 {
-	if (pResult != NULL)
-		*pResult = 0;
-
-	XTP_NM_REPORTRECORDITEM* pItemNotify = (XTP_NM_REPORTRECORDITEM*)pNotifyStruct;
-	if (pItemNotify == NULL || pItemNotify->pRow == NULL || pItemNotify->pColumn == NULL || m_pHost == NULL)
+	XTP_NM_REPORTRECORDITEM* pItemNotify = GetItemButtonNotify(pNotifyStruct, pResult);
+	if (pItemNotify == NULL)
 		return;
 	int nColumn = pItemNotify->pColumn->GetItemIndex();
 	if (nColumn != 1 && nColumn != 2)

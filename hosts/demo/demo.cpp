@@ -775,7 +775,9 @@ int main(int argc, char** argv)
 	std::error_code ec;
 	fs::create_directories(programDir, ec);
 
-	if (getenv("TZ") == nullptr)
+	// The trader's zone, unless the user has a zone of their own; a scripted
+	// run's pictures are always Taipei's.
+	if (bScripted || getenv("TZ") == nullptr)
 		setenv("TZ", "Asia/Taipei", 1);
 	tzset();
 	::CoInitialize(NULL);

@@ -8,7 +8,7 @@
 //   MultiByteToWideChar / WideCharToMultiByte         the Win32 contract
 //   VtAnsiToUtf16 ... VtUtf8ToAnsi                    conveniences
 //
-// The 950 tables come from the system's converter (glibc iconv, "CP950",
+// The 950 tables come from the build machine's converter (glibc iconv, "CP950",
 // which carries the Windows additions to Big5: the euro sign at A3E1, the
 // box drawing characters F9F9..F9FE, and the Windows choices for A145, A1C3,
 // A1C5, A1E3, A244 ...). On top of it come the parts of the Windows code
@@ -48,7 +48,9 @@
 #include "winfile.h"  // SetLastError
 #include "vt_utf8.h"
 
-#include <iconv.h>
+// kCp950SystemPairs: the system converter's pairs, written by a build step
+// (gen/cp950_pairs.cpp).
+#include "cp950_pairs.inc"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -85,34 +87,15 @@ struct Cp950Tables {
     char16_t single[256];
     std::vector<char16_t> pair;    // PairIndex(lead, trail) -> UTF-16, kUnassigned if none
     std::vector<uint16_t> encode;  // UTF-16 -> byte form (< 0x100: one byte, else lead | trail << 8), kNoBytes if none
-    bool fromSystem = false;
 
     Cp950Tables() : pair(65536, kUnassigned), encode(65536, kNoBytes) {
         for (int b = 0; b < 256; ++b) single[b] = b < 0x80 ? char16_t(b) : kUnassigned;
         single[0x80] = 0x0080;
         single[0xFF] = 0xF8F8;
 
-        iconv_t cd = iconv_open("UTF-16LE", "CP950");
-        if (cd != (iconv_t)-1) {
-            fromSystem = true;
-            for (int lead = 0x81; lead <= 0xFE; ++lead) {
-                for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                    if (!IsTrail(static_cast<unsigned char>(trail))) continue;
-                    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                    unsigned char out[8];
-                    char* ip = in;
-                    char* op = reinterpret_cast<char*>(out);
-                    size_t il = 2, ol = sizeof out;
-                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || sizeof out - ol != 2) continue;
-                    pair[PairIndex(lead, trail)] = char16_t(out[0] | (out[1] << 8));
-                }
-            }
-            iconv_close(cd);
-        } else {
-            std::fprintf(stderr,
-                         "FIXME: the system has no CP950 converter (iconv); code page 950 converts ASCII only\n");
-        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail)
+                pair[PairIndex(lead, trail)] = kCp950SystemPairs[lead - 0x81][trail - 0x40];
 
         // User-defined areas onto the private use area.
         auto eudc = [&](int leadFirst, int leadLast, char16_t first, bool highTrailsOnlyOnFirstLead) {

@@ -26,6 +26,7 @@
 // code (for the common characters that is stroke-count order, the system's
 // default Chinese sort). An item equal to existing ones goes after them.
 #include "ctl_common.h"
+#include "vt_fixme.h"
 
 #include <algorithm>
 #include <cstring>
@@ -314,7 +315,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (cs && (cs->style & (WS_VSCROLL | WS_HSCROLL)))
             SetWindowLong(h, GWL_STYLE, (LONG)(cs->style & ~(WS_VSCROLL | WS_HSCROLL)));
         if (cs && (cs->style & 3) != CBS_DROPDOWNLIST)
-            LogFixme("ComboBox: only the drop-down list kind is built; other kinds behave as CBS_DROPDOWNLIST");
+            VtFixme("ComboBox: only the drop-down list kind is built; other kinds behave as CBS_DROPDOWNLIST");
         return DefWindowProc(h, msg, wp, lp);
     }
     case WM_CREATE:

@@ -11,6 +11,7 @@
 // A DC holds one reference to each object selected in its current state and
 // in each saved state; deleting the DC releases them all.
 #include "gdi_internal.h"
+#include "vt_fixme.h"
 
 #include <png.h>
 
@@ -318,9 +319,7 @@ int SetMapMode(HDC hdc, int iMode) {
     DC* dc = LookupDC(hdc);
     if (!dc) return 0;
     if (iMode != MM_TEXT) {
-        static bool logged = false;
-        if (!logged) std::fprintf(stderr, "FIXME: SetMapMode(%d): only MM_TEXT is supported\n", iMode);
-        logged = true;
+        VtFixme("SetMapMode(%d): only MM_TEXT is supported", iMode);
         return 0;
     }
     return MM_TEXT;

@@ -13,6 +13,7 @@
 // Each call turns logical geometry into surface pixels once (DC::SX/SY),
 // builds its Target (the final clip) once, and leaves pixels to gdi_raster.
 #include "gdi_internal.h"
+#include "vt_fixme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -484,9 +485,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
     DC* dc = LookupDC(hdc);
     if (!dc || !qrc) return FALSE;
     if (flags & BF_DIAGONAL) {
-        static bool logged = false;
-        if (!logged) std::fprintf(stderr, "FIXME: DrawEdge with BF_DIAGONAL is not drawn\n");
-        logged = true;
+        VtFixme("DrawEdge with BF_DIAGONAL is not drawn");
         return FALSE;
     }
     DrawScope scope(dc);
@@ -656,9 +655,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
         ok = ScrollButton(scope.t, r, uState);
     }
     if (!ok) {
-        static bool logged = false;
-        if (!logged) std::fprintf(stderr, "FIXME: DrawFrameControl type %u state 0x%x is not drawn\n", uType, uState);
-        logged = true;
+        VtFixme("DrawFrameControl type %u state 0x%x is not drawn", uType, uState);
         return FALSE;
     }
     if (uState & DFCS_ADJUSTRECT) *lprc = FromSurface(dc, r);

@@ -30,6 +30,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "winnls.h"
+#include "vt_fixme.h"
 
 #include <algorithm>
 #include <array>
@@ -300,9 +301,7 @@ RealFont* Realize(FontObj* fo) {
     bool italic = lf.lfItalic != 0;
     bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     if (lf.lfEscapement != 0 || lf.lfOrientation != 0) {
-        static bool logged = false;
-        if (!logged) std::fprintf(stderr, "FIXME: rotated text (lfEscapement) is drawn horizontally\n");
-        logged = true;
+        VtFixme("rotated text (lfEscapement) is drawn horizontally");
     }
 
     std::string key = fileKey + "|" + std::to_string(em) + "|" + std::to_string(xppem) + "|" + (bold ? "b" : "") +

@@ -11,6 +11,7 @@
 // level, Enter chooses, a mnemonic chooses its item), and everything else
 // (posted messages, painting, timers) is dispatched as usual.
 #include "ctl_common.h"
+#include "vt_fixme.h"
 
 #include <algorithm>
 #include <vector>
@@ -93,7 +94,7 @@ bool Fill(MenuItem& it, UINT flags, UINT_PTR id, LPCSTR text) {
         it.id = id;
     }
     if (flags & (MF_BITMAP | MF_OWNERDRAW)) {
-        LogFixme("menus: bitmap and owner-drawn items are shown as empty items");
+        VtFixme("menus: bitmap and owner-drawn items are shown as empty items");
         it.text.clear();
     } else if (!(flags & MF_SEPARATOR)) {
         it.text = text ? text : "";

@@ -7,6 +7,7 @@
 // WS_EX_STATICEDGE), the caption when (style & WS_CAPTION) == WS_CAPTION,
 // then WS_EX_CLIENTEDGE (2 px sunken), then the scroll bars (16 px).
 #include "user_internal.h"
+#include "vt_fixme.h"
 
 #include <cstring>
 
@@ -529,6 +530,6 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pv, UINT) {
         *static_cast<UINT*>(pv) = 1;
         return TRUE;
     }
-    LogFixme("SystemParametersInfo: this parameter is not provided");
+    VtFixme("SystemParametersInfo: this parameter is not provided");
     return FALSE;
 }

@@ -12,6 +12,7 @@
 //   point. A press on a window's own scroll bar starts scroll tracking
 //   (user_scroll.cpp), which takes the following moves and the release.
 #include "user_internal.h"
+#include "vt_fixme.h"
 
 #include <cstring>
 
@@ -437,7 +438,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
         return TRUE;
     }
     if (!W(t->hwndTrack)) return FALSE;
-    if (t->dwFlags & TME_HOVER) LogFixme("TrackMouseEvent: TME_HOVER is not delivered");
+    if (t->dwFlags & TME_HOVER) VtFixme("TrackMouseEvent: TME_HOVER is not delivered");
     if (t->dwFlags & TME_LEAVE) s.mouseTracked = t->hwndTrack;
     return TRUE;
 }

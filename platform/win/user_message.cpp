@@ -11,6 +11,7 @@
 //   before children), then due timers.
 //   DispatchMessage -> Deliver (a WM_PAINT left unvalidated is validated).
 #include "user_internal.h"
+#include "vt_fixme.h"
 
 #include <cstdio>
 #include <cstring>
@@ -475,7 +476,7 @@ BOOL KillTimer(HWND h, UINT_PTR id) {
 
 HHOOK SetWindowsHookExA(int id, HOOKPROC fn, HINSTANCE, DWORD) {
     if (id != WH_CBT || !fn) {
-        LogFixme("SetWindowsHookEx: only WH_CBT hooks are delivered");
+        VtFixme("SetWindowsHookEx: only WH_CBT hooks are delivered");
         return nullptr;
     }
     WindowState& s = S();

@@ -62,8 +62,6 @@ DWORD NowMs() {
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - start).count()) + 1000;
 }
 
-void LogFixme(const char* what) { std::fprintf(stderr, "vt window manager: FIXME %s\n", what); }
-
 static HWND MakeHandle(uint32_t index, uint32_t gen) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>((gen << 16) | index));
 }

@@ -11,3 +11,4 @@
 #include "winuser.h"
 #include "windlg.h"
 #include "winctrl.h"
+#include "vt_fixme.h"

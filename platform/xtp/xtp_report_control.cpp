@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 IMPLEMENT_DYNAMIC(CXTPReportControl, CWnd)
 
@@ -120,8 +121,10 @@ CXTPReportControl::~CXTPReportControl() {
     if (m_hwndTip != nullptr && ::IsWindow(m_hwndTip))
         ::DestroyWindow(m_hwndTip);
     m_hwndTip = nullptr;
-    if (m_hWnd != nullptr)
+    if (m_hWnd != nullptr) {
+        ::VtSetPendingScrollBars(m_hWnd, nullptr, nullptr);
         DestroyWindow();
+    }
     m_pScreenRows->Clear();
     m_pRows->Clear();
     delete m_pScreenRows;
@@ -236,7 +239,6 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
     m_pScreenRows->Clear();
     m_nDownRow = -1;
 
-    int nFirstChanged = (int)rows.size();
     if (bVirtual) {
         // Every row stands for its index: rows are added or taken at the end.
         int nOld = (int)rows.size();
@@ -254,49 +256,77 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
             pRow->m_nIndex = i;
             rows.push_back(pRow);
         }
+        m_pRows->IndexesValid();
         m_nFocusedRow = nOldFocus >= 0 && nOldFocus < nRecords ? nOldFocus : -1;
     } else {
         // The log is replayed on the rows by index. A record inserted since
         // the last Populate may have been taken out and destroyed again, so
-        // the new rows reach their records only once the replay is done
-        // (a new row is marked by the index -2 until then).
-        const int kNewRow = -2;
+        // the new rows reach their records only once the replay is done.
+        // The rows after a change keep the positions they carried (they are
+        // numbered again when asked for); the positions of the new rows and
+        // of the focused one follow the log.
+        struct Tracked {
+            CXTPReportRow* pRow;
+            int nIndex;
+        };
+        std::vector<Tracked> aryNew;
+        CXTPReportRow* pFocusRow = pFocusedRecord != nullptr ? pFocusedRecord->m_pRow : nullptr;
+        int nFocus = -1;
+        if (pFocusRow != nullptr)
+            nFocus = m_pRows->GetAt(nOldFocus) == pFocusRow ? nOldFocus : m_pRows->IndexOf(pFocusRow);
         for (const RowChange& change : m_arrRowChanges) {
             int nIndex = std::clamp(change.nIndex, 0, (int)rows.size());
             if (change.bInsert) {
+                for (Tracked& t : aryNew)
+                    if (t.nIndex >= nIndex)
+                        t.nIndex++;
+                if (nFocus >= nIndex)
+                    nFocus++;
                 CXTPReportRow* pRow = new CXTPReportRow;
                 pRow->m_pControl = this;
-                pRow->m_nIndex = kNewRow;
                 pRow->m_pRecord = change.pRecord;
                 rows.insert(rows.begin() + nIndex, pRow);
+                aryNew.push_back({pRow, nIndex});
             } else if (nIndex < (int)rows.size()) {
                 CXTPReportRow* pRow = rows[(size_t)nIndex];
                 rows.erase(rows.begin() + nIndex);
-                if (pRow->m_nIndex == kNewRow) {
+                if (nFocus == nIndex)
+                    nFocus = -1;
+                else if (nFocus > nIndex)
+                    nFocus--;
+                BOOL bNew = FALSE;
+                for (size_t i = 0; i < aryNew.size(); i++) {
+                    if (aryNew[i].nIndex == nIndex) {
+                        bNew = TRUE;
+                        aryNew.erase(aryNew.begin() + (std::ptrdiff_t)i--);
+                    } else if (aryNew[i].nIndex > nIndex) {
+                        aryNew[i].nIndex--;
+                    }
+                }
+                if (bNew) {
                     pRow->m_pRecord = nullptr;
                     delete pRow;
-                    continue;
+                } else {
+                    if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
+                        pRow->m_pRecord->m_pRow = nullptr;
+                    pRow->m_pRecord = nullptr;
+                    if (m_pRows->InBlock(pRow))
+                        pRow->m_nIndex = -1;
+                    else
+                        delete pRow;
                 }
-                if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
-                    pRow->m_pRecord->m_pRow = nullptr;
-                pRow->m_pRecord = nullptr;
-                if (m_pRows->InBlock(pRow))
-                    pRow->m_nIndex = -1;
-                else
-                    delete pRow;
             }
-            nFirstChanged = std::min(nFirstChanged, nIndex);
+            m_pRows->IndexesStaleFrom(nIndex);
         }
+        if (nFocus >= 0)
+            pFocusRow->m_nIndex = nFocus;
         BOOL bFiltered = FALSE;
-        for (size_t i = (size_t)nFirstChanged; i < rows.size(); i++) {
-            CXTPReportRow* pRow = rows[i];
-            if (pRow->m_nIndex == kNewRow) {
-                CXTPReportRecord* pRecord = pRow->m_pRecord;
-                pRecord->m_pRow = pRow;
-                pRecord->m_bSelectedMark = FALSE;
-                bFiltered = bFiltered || pRecord->IsFiltered();
-            }
-            pRow->m_nIndex = (int)i;
+        for (const Tracked& t : aryNew) {
+            t.pRow->m_nIndex = t.nIndex;
+            CXTPReportRecord* pRecord = t.pRow->m_pRecord;
+            pRecord->m_pRow = t.pRow;
+            pRecord->m_bSelectedMark = FALSE;
+            bFiltered = bFiltered || pRecord->IsFiltered();
         }
         if (bFiltered) {
             // The rows are no longer one per record: build them all.
@@ -305,9 +335,8 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
             return FALSE;
         }
         m_nFocusedRow = -1;
-        if (pFocusedRecord != nullptr && pFocusedRecord->m_pRow != nullptr &&
-            m_pRows->GetAt(pFocusedRecord->m_pRow->m_nIndex) == pFocusedRecord->m_pRow)
-            m_nFocusedRow = pFocusedRecord->m_pRow->m_nIndex;
+        if (pFocusedRecord != nullptr && pFocusedRecord->m_pRow != nullptr)
+            m_nFocusedRow = m_pRows->IndexOf(pFocusedRecord->m_pRow);
     }
     m_arrRowChanges.clear();
     if ((int)rows.size() != nRecords) {
@@ -329,7 +358,7 @@ void CXTPReportControl::Populate() {
             m_nSelectionAnchor = -1;
         m_nVirtualRowHeight = -1;
         InvalidateRowHeights();
-        AdjustScrollBars();
+        ScrollBarsAfterPopulate();
         RedrawControl();
         return;
     }
@@ -393,6 +422,7 @@ void CXTPReportControl::Populate() {
                 m_nFocusedRow = pRow->m_nIndex;
         }
     }
+    m_pRows->IndexesValid();
     SortRows();
     if (m_pSortColumn != nullptr)
         m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
@@ -400,7 +430,7 @@ void CXTPReportControl::Populate() {
         m_nSelectionAnchor = -1;
     m_nVirtualRowHeight = -1;
     InvalidateRowHeights();
-    AdjustScrollBars();
+    ScrollBarsAfterPopulate();
     RedrawControl();
 }
 
@@ -550,6 +580,7 @@ CRect CXTPReportControl::CellRect(const CRect& rcRow, int nLeft, int nWidth) con
 }
 
 int CXTPReportControl::MeasureRowHeight(CXTPReportRow* pRow) {
+    m_pPaintManager->m_pMeasureDC = MeasureDC();
     return m_pPaintManager->GetRowHeight(MeasureDC(), pRow);
 }
 
@@ -577,6 +608,7 @@ void CXTPReportControl::EnsureLayout() {
 }
 
 void CXTPReportControl::LayoutScreenRows() {
+    UpdatePendingScrollBars();
     m_bLayoutValid = TRUE;
     UpdateColumnWidths();
     for (CXTPReportRow* pRow : m_pScreenRows->m_arrRows)
@@ -590,6 +622,7 @@ void CXTPReportControl::LayoutScreenRows() {
     int y = rcBody.top;
     for (int i = m_nTopRow; i < nCount && y < rcBody.bottom; i++) {
         CXTPReportRow* pRow = m_pRows->GetAt(i);
+        pRow->m_nIndex = i;
         int nHeight = RowHeight(i);
         pRow->m_rcRow = CRect(rcBody.left, y, rcBody.right, y + nHeight);
         m_pScreenRows->m_arrRows.push_back(pRow);
@@ -636,6 +669,10 @@ void CXTPReportControl::AdjustScrollBars() {
     if (m_hWnd == nullptr || m_bAdjustingScrollBars)
         return;
     m_bAdjustingScrollBars = TRUE;
+    if (m_bScrollBarsPending) {
+        m_bScrollBarsPending = FALSE;
+        ::VtSetPendingScrollBars(m_hWnd, nullptr, nullptr);
+    }
     // Showing or hiding a bar changes the client area; two rounds settle it.
     for (int nRound = 0; nRound < 2; nRound++) {
         CRect rcBefore;
@@ -683,7 +720,63 @@ void CXTPReportControl::AdjustScrollBars() {
     m_bAdjustingScrollBars = FALSE;
 }
 
+void CXTPReportControl::UpdatePendingScrollBars() {
+    if (m_bScrollBarsPending)
+        AdjustScrollBars();
+}
+
+void CXTPReportControl::UpdatePendingScrollBarsOf(HWND hWnd, void* pCtx) {
+    (void)hWnd;
+    static_cast<CXTPReportControl*>(pCtx)->UpdatePendingScrollBars();
+}
+
+// After Populate the columns and the client area are as they were; only the
+// rows changed. Every row is at least one line of text plus its padding and
+// grid line tall, so with more rows than that many fit in the rows area the
+// vertical bar stays shown whatever their heights, and with it the client
+// area and the horizontal bar. Then the bars' new range and the top row's
+// clamp wait; otherwise they are set now.
+void CXTPReportControl::ScrollBarsAfterPopulate() {
+    if (m_hWnd == nullptr)
+        return;
+    BOOL bDefer = (GetStyle() & WS_VSCROLL) != 0 && !m_bAdjustingScrollBars &&
+                  typeid(*m_pPaintManager) == typeid(CXTPReportPaintManager);
+    if (bDefer) {
+        int nMinHeight = m_pPaintManager->GetTextLineHeight(MeasureDC()) + 2 * m_pPaintManager->m_nTextPaddingY + 1;
+        int nBody = GetReportRectangle().Height();
+        int nMostFitting = nMinHeight > 0 ? nBody / nMinHeight : 0;
+        bDefer = nMostFitting >= 1 && m_pRows->GetCount() > nMostFitting;
+    }
+    if (!bDefer) {
+        AdjustScrollBars();
+        return;
+    }
+    InvalidateLayout();
+    // Whoever reads the bars before the control does gets them set first.
+    m_bScrollBarsPending = TRUE;
+    ::VtSetPendingScrollBars(m_hWnd, &CXTPReportControl::UpdatePendingScrollBarsOf, this);
+}
+
+LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_bScrollBarsPending) {
+        BOOL bInput = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                      (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                      (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) || message == WM_NCHITTEST ||
+                      message == WM_VSCROLL || message == WM_HSCROLL || message == WM_NCPAINT || message == WM_PAINT ||
+                      message == WM_SETCURSOR;
+        if (bInput)
+            UpdatePendingScrollBars();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+int CXTPReportControl::GetTopRowIndex() const {
+    const_cast<CXTPReportControl*>(this)->UpdatePendingScrollBars();
+    return m_nTopRow;
+}
+
 void CXTPReportControl::SetTopRow(int nIndex) {
+    UpdatePendingScrollBars();
     int nTop = std::clamp(nIndex, 0, MaxTopRow());
     if (nTop == m_nTopRow)
         return;
@@ -721,6 +814,7 @@ void CXTPReportControl::SetFreezeColumnsCount(int nCount) {
 void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
     if (pRow == nullptr || m_pRows->GetAt(pRow->GetIndex()) != pRow || m_hWnd == nullptr)
         return;
+    UpdatePendingScrollBars();
     int nIndex = pRow->GetIndex();
     if (nIndex < m_nTopRow)
         SetTopRow(nIndex);
@@ -731,10 +825,14 @@ void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
     }
 }
 
-void CXTPReportControl::ScrollRows(int nDelta) { SetTopRow(m_nTopRow + nDelta); }
+void CXTPReportControl::ScrollRows(int nDelta) {
+    UpdatePendingScrollBars();
+    SetTopRow(m_nTopRow + nDelta);
+}
 
 void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     HideTip();
+    UpdatePendingScrollBars();
     (void)nPos;
     (void)pScrollBar;
     int nPage = std::max(RowsFittingFrom(m_nTopRow), 1);
@@ -947,6 +1045,7 @@ void CXTPReportControl::PrepareItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawA
 }
 
 void CXTPReportControl::OnPaint() {
+    UpdatePendingScrollBars();
     CPaintDC dc(this);
     OnDraw(&dc);
 }
@@ -959,6 +1058,7 @@ BOOL CXTPReportControl::OnEraseBkgnd(CDC* pDC) {
 void CXTPReportControl::OnDraw(CDC* pDC) {
     if (pDC == nullptr)
         return;
+    UpdatePendingScrollBars();
     EnsureLayout();
     CRect rcClient;
     GetClientRect(&rcClient);
@@ -1302,6 +1402,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CXTPReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     HideTip();
+    UpdatePendingScrollBars();
     (void)nRepCnt;
     (void)nFlags;
     BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;

@@ -188,7 +188,11 @@ void CXTPReportRecord::RemoveAll() {
         delete pItem;
 }
 
-int CXTPReportRecord::GetIndex() const { return m_nIndex; }
+int CXTPReportRecord::GetIndex() const {
+    if (m_pRecords == nullptr || m_pRecords->IsVirtualMode())
+        return m_nIndex;
+    return m_pRecords->IndexOf(this);
+}
 
 void CXTPReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs, XTP_REPORTRECORDITEM_METRICS* pItemMetrics) {
     (void)pDrawArgs;
@@ -218,9 +222,16 @@ CXTPReportRecord* CXTPReportRecords::GetAt(int nIndex) const {
     return m_bVirtual ? m_pVirtualRecord : m_arrRecords[(size_t)nIndex];
 }
 
-void CXTPReportRecords::Renumber(int nFrom) {
-    for (size_t i = (size_t)std::max(nFrom, 0); i < m_arrRecords.size(); i++)
+int CXTPReportRecords::IndexOf(const CXTPReportRecord* pRecord) const {
+    // A record is in the list once: the index it carries is right when the
+    // list holds it there.
+    int nIndex = pRecord->m_nIndex;
+    if (nIndex >= 0 && nIndex < (int)m_arrRecords.size() && m_arrRecords[(size_t)nIndex] == pRecord)
+        return nIndex;
+    for (size_t i = (size_t)m_nIndexedBelow; i < m_arrRecords.size(); i++)
         m_arrRecords[i]->m_nIndex = (int)i;
+    m_nIndexedBelow = (int)m_arrRecords.size();
+    return pRecord->m_nIndex;
 }
 
 void CXTPReportRecords::Release(CXTPReportRecord* pRecord) {
@@ -243,10 +254,15 @@ void CXTPReportRecords::InsertAt(int nIndex, CXTPReportRecord* pRecord) {
         return;
     if (m_bVirtual)
         SetVirtualMode(nullptr, 0);
-    nIndex = std::clamp(nIndex, 0, (int)m_arrRecords.size());
+    int nOldCount = (int)m_arrRecords.size();
+    nIndex = std::clamp(nIndex, 0, nOldCount);
     pRecord->m_pRecords = this;
+    pRecord->m_nIndex = nIndex;
     m_arrRecords.insert(m_arrRecords.begin() + nIndex, pRecord);
-    Renumber(nIndex);
+    if (nIndex == nOldCount && m_nIndexedBelow == nOldCount)
+        m_nIndexedBelow = nOldCount + 1;  // appended: every index still holds
+    else
+        IndexesStaleFrom(nIndex);
     if (m_pControl != nullptr)
         m_pControl->OnRecordInserted(nIndex, pRecord);
 }
@@ -256,7 +272,7 @@ CXTPReportRecord* CXTPReportRecords::TakeAt(int nIndex) {
         return nullptr;
     CXTPReportRecord* pRecord = m_arrRecords[(size_t)nIndex];
     m_arrRecords.erase(m_arrRecords.begin() + nIndex);
-    Renumber(nIndex);
+    IndexesStaleFrom(nIndex);
     pRecord->m_pRecords = nullptr;
     pRecord->m_nIndex = -1;
     if (m_pControl != nullptr) {
@@ -277,6 +293,7 @@ void CXTPReportRecords::RemoveAll() {
         m_pControl->OnRecordsReplaced();
     std::vector<CXTPReportRecord*> records;
     records.swap(m_arrRecords);
+    m_nIndexedBelow = 0;
     for (CXTPReportRecord* pRecord : records) {
         pRecord->m_pRecords = nullptr;
         pRecord->m_nIndex = -1;
@@ -300,6 +317,7 @@ void CXTPReportRecords::SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCo
     m_nVirtualCount = 0;
     std::vector<CXTPReportRecord*> records;
     records.swap(m_arrRecords);
+    m_nIndexedBelow = 0;
     for (CXTPReportRecord* pRecord : records) {
         pRecord->m_pRecords = nullptr;
         pRecord->m_nIndex = -1;
@@ -504,8 +522,15 @@ CXTPReportRow::~CXTPReportRow() {
         m_pRecord->m_pRow = nullptr;
 }
 
+int CXTPReportRow::GetIndex() const {
+    if (m_nIndex < 0 || m_pControl == nullptr)
+        return m_nIndex;
+    return m_pControl->m_pRows->IndexOf(this);
+}
+
 BOOL CXTPReportRow::IsFocused() const {
-    return m_pControl != nullptr && m_nIndex >= 0 && m_pControl->GetFocusedRowIndex() == m_nIndex;
+    int nIndex = GetIndex();
+    return m_pControl != nullptr && nIndex >= 0 && m_pControl->GetFocusedRowIndex() == nIndex;
 }
 
 void CXTPReportRow::SetSelected(BOOL bSelected) {
@@ -519,7 +544,7 @@ void CXTPReportRow::SetSelected(BOOL bSelected) {
 
 CXTPReportRecord* CXTPReportRow::GetRecord() const {
     if (m_pControl != nullptr && m_pControl->IsVirtualMode())
-        return m_pControl->GetRecords()->GetAt(m_nIndex);
+        return m_pControl->GetRecords()->GetAt(GetIndex());
     return m_pRecord;
 }
 
@@ -555,7 +580,7 @@ CRect CXTPReportRow::GetItemRect(CXTPReportColumn* pColumn) const {
 int CXTPReportRow::GetHeight() {
     if (m_pControl == nullptr)
         return 0;
-    return m_pControl->RowHeight(m_nIndex);
+    return m_pControl->RowHeight(GetIndex());
 }
 
 CXTPReportRows::CXTPReportRows(BOOL bOwnsRows) : m_bOwnsRows(bOwnsRows) {}
@@ -568,7 +593,25 @@ CXTPReportRow* CXTPReportRows::GetAt(int nIndex) const {
     return m_arrRows[(size_t)nIndex];
 }
 
+int CXTPReportRows::IndexOf(const CXTPReportRow* pRow) const {
+    // A row is in the list once: the position it carries is right when the
+    // list holds it there.
+    int nIndex = pRow->m_nIndex;
+    if (nIndex >= 0 && nIndex < (int)m_arrRows.size() && m_arrRows[(size_t)nIndex] == pRow)
+        return nIndex;
+    for (size_t i = (size_t)m_nIndexedBelow; i < m_arrRows.size(); i++) {
+        m_arrRows[i]->m_nIndex = (int)i;
+        if (m_arrRows[i] == pRow) {
+            m_nIndexedBelow = (int)i + 1;
+            return (int)i;
+        }
+    }
+    m_nIndexedBelow = (int)m_arrRows.size();
+    return -1;
+}
+
 void CXTPReportRows::Clear() {
+    m_nIndexedBelow = 0;
     std::vector<CXTPReportRow*> rows;
     rows.swap(m_arrRows);
     if (!m_bOwnsRows)

@@ -53,6 +53,9 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CXTPReportControl;
@@ -362,10 +365,16 @@ public:
     CXTPReportControl* GetControl() const { return m_pControl; }
 
 private:
-    void Renumber(int nFrom);
+    friend class CXTPReportRecord;
+    // Records carry their index; an insert or removal leaves the indexes
+    // after it stale, and they are numbered again only when one is asked for
+    // (an insert at the top costs no walk over every record).
+    int IndexOf(const CXTPReportRecord* pRecord) const;
+    void IndexesStaleFrom(int nIndex) { m_nIndexedBelow = std::min(m_nIndexedBelow, nIndex); }
     void Release(CXTPReportRecord* pRecord);
     CXTPReportControl* m_pControl;
     std::vector<CXTPReportRecord*> m_arrRecords;
+    mutable int m_nIndexedBelow = 0;  // records below this position carry their index
     BOOL m_bVirtual = FALSE;
     CXTPReportRecord* m_pVirtualRecord = nullptr;
     int m_nVirtualCount = 0;
@@ -515,7 +524,8 @@ public:
     CXTPReportRow();
     ~CXTPReportRow() override;
 
-    int GetIndex() const { return m_nIndex; }
+    // Position in the control's rows, -1 when the row is not one of them.
+    int GetIndex() const;
     BOOL IsFocused() const;
     BOOL IsSelected() const { return m_bSelected; }
     void SetSelected(BOOL bSelected);
@@ -538,9 +548,10 @@ public:
 private:
     friend class CXTPReportControl;
     friend class CXTPReportRecord;
+    friend class CXTPReportRows;
     CXTPReportControl* m_pControl = nullptr;
     CXTPReportRecord* m_pRecord = nullptr;  // not owned; null in virtual mode
-    int m_nIndex = -1;
+    int m_nIndex = -1;                      // -1: not in the rows; else the position when last numbered
     int m_nHeight = -1;                     // valid when m_nHeightGeneration matches the control's
     int m_nHeightGeneration = 0;
     BOOL m_bSelected = FALSE;
@@ -561,7 +572,15 @@ public:
 
 private:
     friend class CXTPReportControl;
+    friend class CXTPReportRow;
     void Clear();
+    // Rows carry their position. Inserting or removing rows leaves the
+    // positions after the change stale; a row's position is numbered again
+    // when it is asked for, from the first stale one up to the row only.
+    int IndexOf(const CXTPReportRow* pRow) const;
+    void IndexesStaleFrom(int nIndex) { m_nIndexedBelow = std::min(m_nIndexedBelow, nIndex); }
+    void IndexesValid() { m_nIndexedBelow = (int)m_arrRows.size(); }
+    mutable int m_nIndexedBelow = 0;    // rows below this position carry their position
     // Whether the row is one of the block's (else it was allocated alone).
     BOOL InBlock(const CXTPReportRow* pRow) const { return pRow >= m_pBlock && pRow < m_pBlock + m_nBlock; }
     BOOL m_bOwnsRows;
@@ -647,6 +666,16 @@ public:
     int m_nTextPaddingY = 3;
 
 private:
+    friend class CXTPReportControl;
+    // The height DrawText gives a caption (DT_CALCRECT) in the font at the
+    // width. Measured in the control's own measuring DC, the answer depends
+    // on nothing else, and it is kept (by the font's description, the width,
+    // the format and the text): rows measured again after a Populate cost a
+    // look-up per caption instead of laying the text out again.
+    int CaptionHeight(CDC* pDC, CFont* pFont, const CString& strCaption, int nWidth, UINT nFormat);
+    CDC* m_pMeasureDC = nullptr;  // the control's measuring DC (not owned)
+    std::unordered_map<std::string, int> m_mapCaptionHeights;
+    std::string m_strCaptionKey;  // the key being looked up (its buffer is kept)
     int m_nLineHeight = 0;
     HGDIOBJ m_hLineFont = nullptr;
     int m_nHeaderHeight = 0;
@@ -718,7 +747,7 @@ public:
 
     // Scrolling: the vertical position is the index of the top row, the
     // horizontal one a pixel offset of the columns after the frozen ones.
-    int GetTopRowIndex() const { return m_nTopRow; }
+    int GetTopRowIndex() const;
     void SetTopRow(int nIndex);
     int GetHScrollPos() const { return m_nLeftOffset; }
     void SetHScrollPos(int nOffset);
@@ -740,6 +769,12 @@ public:
     // Recomputes the scroll ranges from the rows and the columns and shows
     // the scroll bars that are needed.
     void AdjustScrollBars();
+    // Populate leaves the scroll bars' new range, and the top row's clamp to
+    // it, for later when the bars shown cannot change by it (more rows than
+    // fit, the vertical bar shown): they are set before the next paint,
+    // before input reaches the window, and before anything reads or moves
+    // the top row or lays the rows out. This sets them now when pending.
+    void UpdatePendingScrollBars();
     // Invalidates the whole control (painted on the next WM_PAINT).
     void RedrawControl();
 
@@ -830,6 +865,9 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+    // Brings pending scroll bars up to date before input and scroll
+    // messages reach the window (the bars' own hit tests read them).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class CXTPReportRow;
@@ -865,6 +903,8 @@ private:
     int TopForBottom(int nBottom);
     int MaxTopRow();
     int TotalColumnsWidth(int* pnFrozen) const;
+    void ScrollBarsAfterPopulate();
+    static void UpdatePendingScrollBarsOf(HWND hWnd, void* pCtx);
     void InvalidateLayout();
     void InvalidateRowHeights();
 
@@ -900,6 +940,7 @@ private:
     int m_nFreezeColumns = 0;
     BOOL m_bLayoutValid = FALSE;
     BOOL m_bAdjustingScrollBars = FALSE;
+    BOOL m_bScrollBarsPending = FALSE;  // the bars' range and the top row's clamp wait for UpdatePendingScrollBars
     int m_nHeightGeneration = 1;    // row heights measured in another generation are stale
     int m_nVirtualRowHeight = -1;   // virtual mode: every row is as tall as row 0
     CDC* m_pMeasureDC = nullptr;    // a memory DC for measuring while no window exists

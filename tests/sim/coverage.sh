@@ -15,7 +15,7 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_BUILD_BENCH=OF
   -DCMAKE_SHARED_LINKER_FLAGS=--coverage > "$out.cmake.log"
 cmake --build "$out" -j "$(nproc)" --target vt_sim
 find "$out" -name '*.gcda' -delete
-TZ=Asia/Taipei "$out/tests/sim/vt_sim" --seed "$seed" --seconds "$secs" --keep-going --save "$out/sim-found"
+"$out/tests/sim/vt_sim" --seed "$seed" --seconds "$secs" --keep-going --save "$out/sim-found"
 filters=(--root "$root" --filter "$root/plugin/" --filter "$root/tasks/" --filter "$root/views/" --filter "$root/grid/")
 gcovr "${filters[@]}" --object-directory "$out" --txt "$out/coverage.txt" --print-summary
 cat "$out/coverage.txt"

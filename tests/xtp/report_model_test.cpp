@@ -284,3 +284,44 @@ TEST_F(GridTest, PopulateAfterChangesMatchesTheRecords) {
         }
     }
 }
+
+// Rows and records are numbered again only when asked after a change at the
+// top: asked in any order, each answers its place; a record taken out and
+// put back in its place (a refilled row) keeps the focus on its new row.
+TEST_F(GridTest, PositionsAfterChangesAnswerInAnyOrder) {
+    AddThreeColumns();
+    AddTextRows(30);
+    CXTPReportRecords* pRecords = m_pGrid->GetRecords();
+    CXTPReportRecord* pFocused = pRecords->GetAt(20);
+    m_pGrid->SetFocusedRow(m_pGrid->GetRows()->GetAt(20), TRUE, TRUE);
+    for (int i = 0; i < 3; i++)
+        pRecords->InsertAt(0, MakeTextRecord({"top"}));
+    EXPECT_EQ(pFocused->GetIndex(), 23);
+    CXTPReportRecord* pTaken = pRecords->TakeAt(23);
+    ASSERT_EQ(pTaken, pFocused);
+    EXPECT_EQ(pTaken->GetIndex(), -1);
+    pRecords->InsertAt(23, pTaken);
+    pRecords->RemoveAt(5);
+    m_pGrid->Populate();
+
+    CXTPReportRows* pRows = m_pGrid->GetRows();
+    ASSERT_EQ(pRows->GetCount(), 32);
+    EXPECT_EQ(m_pGrid->GetFocusedRowIndex(), 22);
+    EXPECT_EQ(m_pGrid->GetFocusedRow()->GetRecord(), pFocused);
+    EXPECT_TRUE(m_pGrid->GetFocusedRow()->IsFocused());
+    EXPECT_EQ(pFocused->GetRow()->GetIndex(), 22);
+    for (int i = 31; i >= 0; i--) {
+        EXPECT_EQ(pRows->GetAt(i)->GetIndex(), i);
+        EXPECT_EQ(pRecords->GetAt(i)->GetIndex(), i);
+        EXPECT_EQ(pRows->GetAt(i)->GetRecord(), pRecords->GetAt(i));
+    }
+
+    // Once more at the top, asked from the middle first.
+    pRecords->InsertAt(0, MakeTextRecord({"again"}));
+    m_pGrid->Populate();
+    EXPECT_EQ(m_pGrid->GetFocusedRowIndex(), 23);
+    EXPECT_EQ(pRows->GetAt(16)->GetIndex(), 16);
+    EXPECT_EQ(pRecords->GetAt(16)->GetIndex(), 16);
+    for (int i = 0; i < pRows->GetCount(); i++)
+        EXPECT_EQ(pRows->GetAt(i)->GetIndex(), i);
+}

@@ -211,14 +211,6 @@ DropField PaintDropField(HWND h, HDC hdc, bool dropped);
 // dropped also Enter and Escape, which close the drop-down, not the dialog.
 LRESULT DropDownDlgCode(bool dropped, LPARAM lp);
 
-inline void LogFixme(const char* what) {
-    static std::unordered_map<std::string, bool> seen;
-    if (!seen[what]) {
-        seen[what] = true;
-        std::fprintf(stderr, "FIXME: %s\n", what);
-    }
-}
-
 // Dates (proleptic Gregorian).
 inline bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 inline int DaysInMonth(int y, int m) {

@@ -105,6 +105,10 @@ struct Window {
     bool internalPaint = false;
     bool paintPending = false;  // counted in WindowState::paintCount
     ScrollBar sb[2];            // SB_HORZ, SB_VERT
+    // Set while the window has left its bars' range to be set later
+    // (VtSetPendingScrollBars): called once before anything reads the bars.
+    VtPendingScrollBarsProc pendingBars = nullptr;
+    void* pendingBarsCtx = nullptr;
     std::unique_ptr<Surface> surface;  // top-level windows only
     bool destroying = false;
     bool active = false;  // caption drawn active
@@ -259,7 +263,5 @@ void RedrawFrame(Window* w);  // paints the non-client area now when visible
 void ActivateWindow(Window* w, int how);
 void WindowGoingAway(Window* w);  // focus, capture, activation leave w
 void MoveFocusOnHide(Window* w);
-
-void LogFixme(const char* what);
 
 }  // namespace vt::user
