@@ -9,26 +9,22 @@
 //                            look up the same 20 attributes
 //   BM_HistoryLoad_*         the same two without the attribute reads
 //
-// The program needs the module's plugin/ and tasks/ folders on its include
-// path and pugixml linked (bench/CMakeLists.txt). Without them it builds
-// and reports both benchmarks as skipped.
-#include <benchmark/benchmark.h>
+// The module's reader comes from the task floor's objects, which the program
+// links (bench/CMakeLists.txt).
+#include "stdafx.h"
+#include "XmlDoc.h"
 
-#if __has_include("stdafx.h")
-#include "../tasks/XmlDoc.cpp"
+#include <benchmark/benchmark.h>
 #include <pugixml.hpp>
-#define VT_BENCH_HAVE_XMLDOC 1
-#endif
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-#ifdef VT_BENCH_HAVE_XMLDOC
 
 const int kRecords = 100000;
 
@@ -182,19 +178,5 @@ void BM_HistoryLoad_CXmlDoc(benchmark::State& state)
     CoUninitialize();
 }
 BENCHMARK(BM_HistoryLoad_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-#else
-
-void BM_HistoryRead_Skipped(benchmark::State& state)
-{
-    // FIXME: the reader and the baseline are compiled into this program only
-    // when plugin/ and tasks/ are on its include path and pugixml is linked.
-    for (auto _ : state) {
-    }
-    state.SkipWithError("FIXME: bench_xml needs plugin/ and tasks/ on its include path and pugixml linked");
-}
-BENCHMARK(BM_HistoryRead_Skipped);
-
-#endif
 
 }  // namespace

@@ -196,7 +196,7 @@ void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResul
 		return;
 
 	CItemButton* pButton = CDatVirtualRecItemButtonText::FindClickedButton(pItemNotify);
-	if (pButton == NULL || pItemNotify->pRow->GetRecord() == NULL || pButton->m_nID != 3)
+	if (pButton == NULL || pItemNotify->pRow->GetRecord() == NULL || pButton->m_nID != ITEMBUTTON_APPLY)
 		return;
 
 	// The record of the clicked row is passed directly; it stays the view's.

@@ -116,6 +116,17 @@ int CRecordingHost::CheckData(const char* pszUserID)
 	return m_pfnCheckData(&strUserID);
 }
 
+HINSTANCE CRecordingHost::ModuleInstance() const
+{
+	return m_pfnGetTradeView != nullptr ? ::VtInstanceFromAddress((const void*)m_pfnGetTradeView) : NULL;
+}
+
+AFX_MODULE_STATE* CRecordingHost::ModuleState() const
+{
+	HINSTANCE hInstance = ModuleInstance();
+	return hInstance != NULL ? ::AfxGetModuleStateFor(hInstance) : nullptr;
+}
+
 BOOL CRecordingHost::PreTranslate(MSG* pMsg)
 {
 	return m_pfnPreTranslate(pMsg);

@@ -44,6 +44,10 @@ public:
 	bool Load(const char* pszModulePath, const std::string& strProgramDir);
 	void Unload();
 	bool IsLoaded() const { return m_hModule != nullptr; }
+	// The loaded module's instance (its resources are registered for it) and
+	// its MFC module state (its handle maps); null when it is not loaded.
+	HINSTANCE ModuleInstance() const;
+	AFX_MODULE_STATE* ModuleState() const;
 
 	// The exports.
 	ITradeView* GetTradeView(bool bWithServices = true);

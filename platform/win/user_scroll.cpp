@@ -123,6 +123,14 @@ int PartAt(const Geometry& g, int a) {
 
 ScrollBar* Bar(Window* w, int bar) {
     if (bar == SB_CTL) return &w->sb[(w->style & SBS_VERT) ? 1 : 0];
+    if (w->pendingBars != nullptr && (bar == SB_HORZ || bar == SB_VERT)) {
+        // The window sets its bars now (it calls back in here with the
+        // pending function taken away; it does not destroy itself).
+        VtPendingScrollBarsProc pfn = w->pendingBars;
+        w->pendingBars = nullptr;
+        HWND h = w->hwnd;
+        pfn(h, w->pendingBarsCtx);
+    }
     if (bar == SB_HORZ) return &w->sb[0];
     if (bar == SB_VERT) return &w->sb[1];
     return nullptr;
@@ -525,6 +533,13 @@ struct ScrollBarClassLoader {
 }  // namespace vt::user
 
 using namespace vt::user;
+
+void VtSetPendingScrollBars(HWND h, VtPendingScrollBarsProc pfnUpdate, void* ctx) {
+    Window* w = W(h);
+    if (!w) return;
+    w->pendingBars = pfnUpdate;
+    w->pendingBarsCtx = pfnUpdate != nullptr ? ctx : nullptr;
+}
 
 int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
     if (!si) return 0;

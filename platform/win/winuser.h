@@ -1279,3 +1279,10 @@ VT_API const vt::Surface* VtGetWindowSurface(HWND hwndTopLevel);
 // dispatched), before the procedure runs. Null removes the hook.
 typedef void (*VtMessageHookProc)(HWND, UINT, WPARAM, LPARAM, void* ctx);
 VT_API void VtSetMessageHook(VtMessageHookProc hook, void* ctx);
+// A window that leaves the range of its own scroll bars (SB_HORZ, SB_VERT)
+// to be set later names the function that sets it: anything that reads or
+// draws those bars (GetScrollInfo, GetScrollPos, GetScrollRange, the frame's
+// drawing, a press on a bar and its tracking) calls it first, once; the
+// function sets the bars and must not destroy the window. Null takes it back.
+typedef void (*VtPendingScrollBarsProc)(HWND, void* ctx);
+VT_API void VtSetPendingScrollBars(HWND hWnd, VtPendingScrollBarsProc pfnUpdate, void* ctx);

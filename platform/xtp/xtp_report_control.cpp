@@ -121,8 +121,10 @@ CXTPReportControl::~CXTPReportControl() {
     if (m_hwndTip != nullptr && ::IsWindow(m_hwndTip))
         ::DestroyWindow(m_hwndTip);
     m_hwndTip = nullptr;
-    if (m_hWnd != nullptr)
+    if (m_hWnd != nullptr) {
+        ::VtSetPendingScrollBars(m_hWnd, nullptr, nullptr);
         DestroyWindow();
+    }
     m_pScreenRows->Clear();
     m_pRows->Clear();
     delete m_pScreenRows;
@@ -578,6 +580,7 @@ CRect CXTPReportControl::CellRect(const CRect& rcRow, int nLeft, int nWidth) con
 }
 
 int CXTPReportControl::MeasureRowHeight(CXTPReportRow* pRow) {
+    m_pPaintManager->m_pMeasureDC = MeasureDC();
     return m_pPaintManager->GetRowHeight(MeasureDC(), pRow);
 }
 
@@ -605,6 +608,7 @@ void CXTPReportControl::EnsureLayout() {
 }
 
 void CXTPReportControl::LayoutScreenRows() {
+    UpdatePendingScrollBars();
     m_bLayoutValid = TRUE;
     UpdateColumnWidths();
     for (CXTPReportRow* pRow : m_pScreenRows->m_arrRows)
@@ -665,7 +669,10 @@ void CXTPReportControl::AdjustScrollBars() {
     if (m_hWnd == nullptr || m_bAdjustingScrollBars)
         return;
     m_bAdjustingScrollBars = TRUE;
-    m_bScrollBarsPending = FALSE;
+    if (m_bScrollBarsPending) {
+        m_bScrollBarsPending = FALSE;
+        ::VtSetPendingScrollBars(m_hWnd, nullptr, nullptr);
+    }
     // Showing or hiding a bar changes the client area; two rounds settle it.
     for (int nRound = 0; nRound < 2; nRound++) {
         CRect rcBefore;
@@ -718,13 +725,17 @@ void CXTPReportControl::UpdatePendingScrollBars() {
         AdjustScrollBars();
 }
 
+void CXTPReportControl::UpdatePendingScrollBarsOf(HWND hWnd, void* pCtx) {
+    (void)hWnd;
+    static_cast<CXTPReportControl*>(pCtx)->UpdatePendingScrollBars();
+}
+
 // After Populate the columns and the client area are as they were; only the
 // rows changed. Every row is at least one line of text plus its padding and
 // grid line tall, so with more rows than that many fit in the rows area the
-// vertical bar stays shown whatever their heights (and with it the client
-// area and the horizontal bar), and a top row no further down than the
-// count less that many stays in range. Then the bars' new range waits;
-// otherwise it is set now.
+// vertical bar stays shown whatever their heights, and with it the client
+// area and the horizontal bar. Then the bars' new range and the top row's
+// clamp wait; otherwise they are set now.
 void CXTPReportControl::ScrollBarsAfterPopulate() {
     if (m_hWnd == nullptr)
         return;
@@ -734,15 +745,16 @@ void CXTPReportControl::ScrollBarsAfterPopulate() {
         int nMinHeight = m_pPaintManager->GetTextLineHeight(MeasureDC()) + 2 * m_pPaintManager->m_nTextPaddingY + 1;
         int nBody = GetReportRectangle().Height();
         int nMostFitting = nMinHeight > 0 ? nBody / nMinHeight : 0;
-        int nCount = m_pRows->GetCount();
-        bDefer = nMostFitting >= 1 && nCount > nMostFitting && m_nTopRow >= 0 && m_nTopRow <= nCount - nMostFitting;
+        bDefer = nMostFitting >= 1 && m_pRows->GetCount() > nMostFitting;
     }
     if (!bDefer) {
         AdjustScrollBars();
         return;
     }
     InvalidateLayout();
+    // Whoever reads the bars before the control does gets them set first.
     m_bScrollBarsPending = TRUE;
+    ::VtSetPendingScrollBars(m_hWnd, &CXTPReportControl::UpdatePendingScrollBarsOf, this);
 }
 
 LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -758,14 +770,20 @@ LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+int CXTPReportControl::GetTopRowIndex() const {
+    const_cast<CXTPReportControl*>(this)->UpdatePendingScrollBars();
+    return m_nTopRow;
+}
+
 void CXTPReportControl::SetTopRow(int nIndex) {
+    UpdatePendingScrollBars();
     int nTop = std::clamp(nIndex, 0, MaxTopRow());
     if (nTop == m_nTopRow)
         return;
     m_nTopRow = nTop;
     InvalidateLayout();
-    if (m_hWnd != nullptr && !m_bScrollBarsPending)
-        SetScrollPos(SB_VERT, m_nTopRow, TRUE);  // pending bars take the position with their range
+    if (m_hWnd != nullptr)
+        SetScrollPos(SB_VERT, m_nTopRow, TRUE);
     RedrawControl();
 }
 
@@ -796,6 +814,7 @@ void CXTPReportControl::SetFreezeColumnsCount(int nCount) {
 void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
     if (pRow == nullptr || m_pRows->GetAt(pRow->GetIndex()) != pRow || m_hWnd == nullptr)
         return;
+    UpdatePendingScrollBars();
     int nIndex = pRow->GetIndex();
     if (nIndex < m_nTopRow)
         SetTopRow(nIndex);
@@ -806,10 +825,14 @@ void CXTPReportControl::EnsureVisible(CXTPReportRow* pRow) {
     }
 }
 
-void CXTPReportControl::ScrollRows(int nDelta) { SetTopRow(m_nTopRow + nDelta); }
+void CXTPReportControl::ScrollRows(int nDelta) {
+    UpdatePendingScrollBars();
+    SetTopRow(m_nTopRow + nDelta);
+}
 
 void CXTPReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     HideTip();
+    UpdatePendingScrollBars();
     (void)nPos;
     (void)pScrollBar;
     int nPage = std::max(RowsFittingFrom(m_nTopRow), 1);
@@ -1379,6 +1402,7 @@ void CXTPReportControl::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CXTPReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     HideTip();
+    UpdatePendingScrollBars();
     (void)nRepCnt;
     (void)nFlags;
     BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;

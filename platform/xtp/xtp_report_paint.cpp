@@ -136,6 +136,44 @@ int CXTPReportPaintManager::GetHeaderHeight(CDC* pDC) {
     return m_nHeaderHeight;
 }
 
+int CXTPReportPaintManager::CaptionHeight(CDC* pDC, CFont* pFont, const CString& strCaption, int nWidth,
+                                          UINT nFormat) {
+    LOGFONT lf;
+    BOOL bKeep = pDC == m_pMeasureDC && pFont->GetSafeHandle() != nullptr &&
+                 ::GetObject(pFont->GetSafeHandle(), (int)sizeof(lf), &lf) == (int)sizeof(lf);
+    if (bKeep) {
+        std::string& strKey = m_strCaptionKey;
+        strKey.clear();
+        auto fnAdd = [&strKey](long n) { strKey.append((const char*)&n, sizeof(n)); };
+        fnAdd(lf.lfHeight);
+        fnAdd(lf.lfWidth);
+        fnAdd(lf.lfEscapement);
+        fnAdd(lf.lfOrientation);
+        fnAdd(lf.lfWeight);
+        fnAdd(lf.lfItalic | lf.lfUnderline << 8 | lf.lfStrikeOut << 16 | (long)lf.lfCharSet << 24);
+        fnAdd(lf.lfOutPrecision | lf.lfClipPrecision << 8 | lf.lfQuality << 16 | (long)lf.lfPitchAndFamily << 24);
+        strKey.append(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)));
+        strKey.push_back('\0');
+        fnAdd(nWidth);
+        fnAdd((long)nFormat);
+        strKey.append((LPCTSTR)strCaption, (size_t)strCaption.GetLength());
+        auto it = m_mapCaptionHeights.find(strKey);
+        if (it != m_mapCaptionHeights.end())
+            return it->second;
+    }
+    CRect rcCalc(0, 0, nWidth, 0);
+    {
+        FontScope font(pDC, pFont);
+        pDC->DrawText(strCaption, &rcCalc, nFormat);
+    }
+    if (bKeep) {
+        if (m_mapCaptionHeights.size() >= 16384)
+            m_mapCaptionHeights.clear();  // a bound on what is kept
+        m_mapCaptionHeights.emplace(m_strCaptionKey, rcCalc.Height());
+    }
+    return rcCalc.Height();
+}
+
 int CXTPReportPaintManager::GetRowHeight(CDC* pDC, CXTPReportRow* pRow) {
     int nLine = GetTextLineHeight(pDC);
     int nText = nLine;
@@ -169,10 +207,10 @@ int CXTPReportPaintManager::GetRowHeight(CDC* pDC, CXTPReportRow* pRow) {
             if (!bWordBreak && strCaption.Find('\n') < 0)
                 continue;  // one line of text
             int nTextWidth = nWidth - 2 * m_nTextPaddingX - (pItem->HasCheckbox() ? kGlyphSize + 4 : 0);
-            CRect rcCalc(0, 0, std::max(nTextWidth, 1), 0);
-            FontScope font(pDC, metrics.pFont != nullptr ? metrics.pFont : &m_fontText);
-            pDC->DrawText(strCaption, &rcCalc, DT_CALCRECT | DT_NOPREFIX | (bWordBreak ? DT_WORDBREAK : 0));
-            nText = std::max<int>(nText, rcCalc.Height());
+            int nHeight = CaptionHeight(pDC, metrics.pFont != nullptr ? metrics.pFont : &m_fontText, strCaption,
+                                        std::max(nTextWidth, 1),
+                                        DT_CALCRECT | DT_NOPREFIX | (bWordBreak ? DT_WORDBREAK : 0));
+            nText = std::max<int>(nText, nHeight);
         }
     }
     // Padding above and below, and the horizontal grid line.

@@ -54,6 +54,8 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CXTPReportControl;
@@ -664,6 +666,16 @@ public:
     int m_nTextPaddingY = 3;
 
 private:
+    friend class CXTPReportControl;
+    // The height DrawText gives a caption (DT_CALCRECT) in the font at the
+    // width. Measured in the control's own measuring DC, the answer depends
+    // on nothing else, and it is kept (by the font's description, the width,
+    // the format and the text): rows measured again after a Populate cost a
+    // look-up per caption instead of laying the text out again.
+    int CaptionHeight(CDC* pDC, CFont* pFont, const CString& strCaption, int nWidth, UINT nFormat);
+    CDC* m_pMeasureDC = nullptr;  // the control's measuring DC (not owned)
+    std::unordered_map<std::string, int> m_mapCaptionHeights;
+    std::string m_strCaptionKey;  // the key being looked up (its buffer is kept)
     int m_nLineHeight = 0;
     HGDIOBJ m_hLineFont = nullptr;
     int m_nHeaderHeight = 0;
@@ -735,7 +747,7 @@ public:
 
     // Scrolling: the vertical position is the index of the top row, the
     // horizontal one a pixel offset of the columns after the frozen ones.
-    int GetTopRowIndex() const { return m_nTopRow; }
+    int GetTopRowIndex() const;
     void SetTopRow(int nIndex);
     int GetHScrollPos() const { return m_nLeftOffset; }
     void SetHScrollPos(int nOffset);
@@ -757,11 +769,11 @@ public:
     // Recomputes the scroll ranges from the rows and the columns and shows
     // the scroll bars that are needed.
     void AdjustScrollBars();
-    // Populate leaves the scroll bars' new range for later when the bars
-    // shown and the top row cannot change by it (many rows, the vertical bar
-    // shown): it is set before the next paint, before input reaches the
-    // window, and before anything reads the bars or moves the top row. This
-    // sets it now when it is pending.
+    // Populate leaves the scroll bars' new range, and the top row's clamp to
+    // it, for later when the bars shown cannot change by it (more rows than
+    // fit, the vertical bar shown): they are set before the next paint,
+    // before input reaches the window, and before anything reads or moves
+    // the top row or lays the rows out. This sets them now when pending.
     void UpdatePendingScrollBars();
     // Invalidates the whole control (painted on the next WM_PAINT).
     void RedrawControl();
@@ -892,6 +904,7 @@ private:
     int MaxTopRow();
     int TotalColumnsWidth(int* pnFrozen) const;
     void ScrollBarsAfterPopulate();
+    static void UpdatePendingScrollBarsOf(HWND hWnd, void* pCtx);
     void InvalidateLayout();
     void InvalidateRowHeights();
 
@@ -927,7 +940,7 @@ private:
     int m_nFreezeColumns = 0;
     BOOL m_bLayoutValid = FALSE;
     BOOL m_bAdjustingScrollBars = FALSE;
-    BOOL m_bScrollBarsPending = FALSE;  // the bars' range waits for UpdatePendingScrollBars
+    BOOL m_bScrollBarsPending = FALSE;  // the bars' range and the top row's clamp wait for UpdatePendingScrollBars
     int m_nHeightGeneration = 1;    // row heights measured in another generation are stale
     int m_nVirtualRowHeight = -1;   // virtual mode: every row is as tall as row 0
     CDC* m_pMeasureDC = nullptr;    // a memory DC for measuring while no window exists

@@ -17,3 +17,8 @@ void ModuleFixture::TearDown()
 {
 	m_scratch.Close(m_host);
 }
+
+std::string ModuleFixture::WinPath(const std::filesystem::path& path)
+{
+	return ::VtUnixPathToWindows(path.string().c_str());
+}

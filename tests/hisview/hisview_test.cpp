@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -79,16 +78,6 @@ int RecordMessageBox(HWND, const char* pszText, const char* pszCaption, UINT uTy
 {
 	static_cast<std::vector<MessageBoxCall>*>(pCtx)->push_back({ pszText, pszCaption ? pszCaption : "", uType });
 	return IDOK;
-}
-
-// The module's own state: the grid object is found through its handle map.
-AFX_MODULE_STATE* ModuleState()
-{
-	void* hModule = ::dlopen(VT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-	void* pExport = hModule != nullptr ? ::dlsym(hModule, "GetTradeView") : nullptr;
-	if (hModule != nullptr)
-		::dlclose(hModule);
-	return pExport != nullptr ? AfxGetModuleStateFor(::VtInstanceFromAddress(pExport)) : nullptr;
 }
 
 class HisViewTest : public ModuleFixture

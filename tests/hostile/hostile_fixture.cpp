@@ -148,11 +148,6 @@ fs::path HostileTest::FilePath(FileKind eKind) const
 	return UserFolder() / (eKind == CURRENT_FILE ? "TaskRecord.xml" : "HisTaskRecord_20261222.xml");
 }
 
-std::string HostileTest::WinPath(const fs::path& path)
-{
-	return ::VtUnixPathToWindows(path.string().c_str());
-}
-
 std::string HostileTest::LoadFailLine(FileKind eKind) const
 {
 	return std::string(eKind == CURRENT_FILE ? "CViewTaskRecord::LoadData Load XML file Fail. Path=["

@@ -34,17 +34,6 @@ enum FileKind
 };
 const char* KindName(FileKind eKind);
 
-// The host holds a view object until it releases it.
-struct ReleaseView
-{
-	void operator()(ITradeView* pView) const
-	{
-		if (pView != nullptr)
-			pView->Release();
-	}
-};
-using ViewPtr = std::unique_ptr<ITradeView, ReleaseView>;
-
 // Ends the whole test program with a message (exit code 99) when the
 // guarded scope does not end within the given time: a call that blocks for
 // ever fails the test instead of hanging it. One guard at a time (it uses
@@ -82,8 +71,6 @@ protected:
 
 	fs::path UserFolder() const { return m_dir / "user" / "VTrade" / "A123456"; }
 	fs::path FilePath(FileKind eKind) const;
-	// The Windows form of a path, as trace lines name it.
-	static std::string WinPath(const fs::path& path);
 	// The trace line of the kind's reader for a file that cannot be loaded.
 	std::string LoadFailLine(FileKind eKind) const;
 

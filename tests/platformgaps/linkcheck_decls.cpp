@@ -1252,6 +1252,7 @@ __attribute__((weak)) void _Z14VtPumpMessagesPFiP6tagMSGE();  // VtPumpMessages(
 __attribute__((weak)) void _Z15VtSaveWindowPngP6HWND__PKc();  // VtSaveWindowPng(HWND__*, char const*)
 __attribute__((weak)) void _Z18VtGetWindowSurfaceP6HWND__();  // VtGetWindowSurface(HWND__*)
 __attribute__((weak)) void _Z16VtSetMessageHookPFvP6HWND__jmlPvES1_();  // VtSetMessageHook(void (*)(HWND__*, unsigned int, unsigned long, long, void*), void*)
+__attribute__((weak)) void _Z22VtSetPendingScrollBarsP6HWND__PFvS0_PvES1_();  // VtSetPendingScrollBars(HWND__*, void (*)(HWND__*, void*), void*)
 // xtp/xtbutton.h
 __attribute__((weak)) void _ZNK9CXTButton15GetRuntimeClassEv();  // CXTButton::GetRuntimeClass() const
 __attribute__((weak)) void _ZN9CXTButtonC1EP13CRuntimeClass();  // CXTButton::CXTButton(CRuntimeClass*)
@@ -1385,6 +1386,7 @@ __attribute__((weak)) void _ZN22CXTPReportPaintManager15ShadeSortColumnEj();  //
 __attribute__((weak)) void _ZN22CXTPReportPaintManager16DrawSortTriangleEP3CDC5CRecti();  // CXTPReportPaintManager::DrawSortTriangle(CDC*, CRect, int)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii();  // CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect();  // CXTPReportPaintManager::DrawNoItems(CDC*, CRect)
+__attribute__((weak)) void _ZN22CXTPReportPaintManager13CaptionHeightEP3CDCP5CFontRK7CStringij();  // CXTPReportPaintManager::CaptionHeight(CDC*, CFont*, CString const&, int, unsigned int)
 __attribute__((weak)) void _ZNK17CXTPReportControl15GetRuntimeClassEv();  // CXTPReportControl::GetRuntimeClass() const
 __attribute__((weak)) void _ZN17CXTPReportControlC1Ev();  // CXTPReportControl::CXTPReportControl()
 __attribute__((weak)) void _ZN17CXTPReportControlD1Ev();  // CXTPReportControl::~CXTPReportControl()
@@ -1402,11 +1404,13 @@ __attribute__((weak)) void _ZN17CXTPReportControl13SetFocusedRowEP13CXTPReportRo
 __attribute__((weak)) void _ZNK17CXTPReportControl13GetFocusedRowEv();  // CXTPReportControl::GetFocusedRow() const
 __attribute__((weak)) void _ZNK17CXTPReportControl20GetSelectedRowsCountEv();  // CXTPReportControl::GetSelectedRowsCount() const
 __attribute__((weak)) void _ZNK17CXTPReportControl7HitTestE6CPoint();  // CXTPReportControl::HitTest(CPoint) const
+__attribute__((weak)) void _ZNK17CXTPReportControl14GetTopRowIndexEv();  // CXTPReportControl::GetTopRowIndex() const
 __attribute__((weak)) void _ZN17CXTPReportControl9SetTopRowEi();  // CXTPReportControl::SetTopRow(int)
 __attribute__((weak)) void _ZN17CXTPReportControl13SetHScrollPosEi();  // CXTPReportControl::SetHScrollPos(int)
 __attribute__((weak)) void _ZN17CXTPReportControl13EnsureVisibleEP13CXTPReportRow();  // CXTPReportControl::EnsureVisible(CXTPReportRow*)
 __attribute__((weak)) void _ZN17CXTPReportControl21SetFreezeColumnsCountEi();  // CXTPReportControl::SetFreezeColumnsCount(int)
 __attribute__((weak)) void _ZN17CXTPReportControl16AdjustScrollBarsEv();  // CXTPReportControl::AdjustScrollBars()
+__attribute__((weak)) void _ZN17CXTPReportControl23UpdatePendingScrollBarsEv();  // CXTPReportControl::UpdatePendingScrollBars()
 __attribute__((weak)) void _ZN17CXTPReportControl13RedrawControlEv();  // CXTPReportControl::RedrawControl()
 __attribute__((weak)) void _ZN17CXTPReportControl15SetPaintManagerEP22CXTPReportPaintManager();  // CXTPReportControl::SetPaintManager(CXTPReportPaintManager*)
 __attribute__((weak)) void _ZN17CXTPReportControl12SetGridStyleEi18XTPReportGridStyle();  // CXTPReportControl::SetGridStyle(int, XTPReportGridStyle)
@@ -1450,6 +1454,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl12OnMouseLeaveEv();  // CXTPRep
 __attribute__((weak)) void _ZN17CXTPReportControl6OnDrawEP3CDC();  // CXTPReportControl::OnDraw(CDC*)
 __attribute__((weak)) void _ZNK17CXTPReportControl13GetMessageMapEv();  // CXTPReportControl::GetMessageMap() const
 __attribute__((weak)) void _ZN17CXTPReportControl17GetThisMessageMapEv();  // CXTPReportControl::GetThisMessageMap()
+__attribute__((weak)) void _ZN17CXTPReportControl10WindowProcEjml();  // CXTPReportControl::WindowProc(unsigned int, unsigned long, long)
 __attribute__((weak)) void _ZN17CXTPReportControl11TipTargetAtE6CPoint();  // CXTPReportControl::TipTargetAt(CPoint)
 __attribute__((weak)) void _ZN17CXTPReportControl8TrackTipE6CPoint();  // CXTPReportControl::TrackTip(CPoint)
 __attribute__((weak)) void _ZN17CXTPReportControl7ShowTipEv();  // CXTPReportControl::ShowTip()
@@ -1464,6 +1469,8 @@ __attribute__((weak)) void _ZN17CXTPReportControl15RowsFittingFromEi();  // CXTP
 __attribute__((weak)) void _ZN17CXTPReportControl12TopForBottomEi();  // CXTPReportControl::TopForBottom(int)
 __attribute__((weak)) void _ZN17CXTPReportControl9MaxTopRowEv();  // CXTPReportControl::MaxTopRow()
 __attribute__((weak)) void _ZNK17CXTPReportControl17TotalColumnsWidthEPi();  // CXTPReportControl::TotalColumnsWidth(int*) const
+__attribute__((weak)) void _ZN17CXTPReportControl23ScrollBarsAfterPopulateEv();  // CXTPReportControl::ScrollBarsAfterPopulate()
+__attribute__((weak)) void _ZN17CXTPReportControl25UpdatePendingScrollBarsOfEP6HWND__Pv();  // CXTPReportControl::UpdatePendingScrollBarsOf(HWND__*, void*)
 __attribute__((weak)) void _ZN17CXTPReportControl16InvalidateLayoutEv();  // CXTPReportControl::InvalidateLayout()
 __attribute__((weak)) void _ZN17CXTPReportControl20InvalidateRowHeightsEv();  // CXTPReportControl::InvalidateRowHeights()
 __attribute__((weak)) void _ZN17CXTPReportControl10DrawHeaderEP3CDC();  // CXTPReportControl::DrawHeader(CDC*)
@@ -2701,6 +2708,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z15VtSaveWindowPngP6HWND__PKc,
     _Z18VtGetWindowSurfaceP6HWND__,
     _Z16VtSetMessageHookPFvP6HWND__jmlPvES1_,
+    _Z22VtSetPendingScrollBarsP6HWND__PFvS0_PvES1_,
     _ZNK9CXTButton15GetRuntimeClassEv,
     _ZN9CXTButtonC1EP13CRuntimeClass,
     _ZN9CXTButtonD1Ev,
@@ -2831,6 +2839,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN22CXTPReportPaintManager16DrawSortTriangleEP3CDC5CRecti,
     _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii,
     _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect,
+    _ZN22CXTPReportPaintManager13CaptionHeightEP3CDCP5CFontRK7CStringij,
     _ZNK17CXTPReportControl15GetRuntimeClassEv,
     _ZN17CXTPReportControlC1Ev,
     _ZN17CXTPReportControlD1Ev,
@@ -2848,11 +2857,13 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZNK17CXTPReportControl13GetFocusedRowEv,
     _ZNK17CXTPReportControl20GetSelectedRowsCountEv,
     _ZNK17CXTPReportControl7HitTestE6CPoint,
+    _ZNK17CXTPReportControl14GetTopRowIndexEv,
     _ZN17CXTPReportControl9SetTopRowEi,
     _ZN17CXTPReportControl13SetHScrollPosEi,
     _ZN17CXTPReportControl13EnsureVisibleEP13CXTPReportRow,
     _ZN17CXTPReportControl21SetFreezeColumnsCountEi,
     _ZN17CXTPReportControl16AdjustScrollBarsEv,
+    _ZN17CXTPReportControl23UpdatePendingScrollBarsEv,
     _ZN17CXTPReportControl13RedrawControlEv,
     _ZN17CXTPReportControl15SetPaintManagerEP22CXTPReportPaintManager,
     _ZN17CXTPReportControl12SetGridStyleEi18XTPReportGridStyle,
@@ -2896,6 +2907,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl6OnDrawEP3CDC,
     _ZNK17CXTPReportControl13GetMessageMapEv,
     _ZN17CXTPReportControl17GetThisMessageMapEv,
+    _ZN17CXTPReportControl10WindowProcEjml,
     _ZN17CXTPReportControl11TipTargetAtE6CPoint,
     _ZN17CXTPReportControl8TrackTipE6CPoint,
     _ZN17CXTPReportControl7ShowTipEv,
@@ -2910,6 +2922,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl12TopForBottomEi,
     _ZN17CXTPReportControl9MaxTopRowEv,
     _ZNK17CXTPReportControl17TotalColumnsWidthEPi,
+    _ZN17CXTPReportControl23ScrollBarsAfterPopulateEv,
+    _ZN17CXTPReportControl25UpdatePendingScrollBarsOfEP6HWND__Pv,
     _ZN17CXTPReportControl16InvalidateLayoutEv,
     _ZN17CXTPReportControl20InvalidateRowHeightsEv,
     _ZN17CXTPReportControl10DrawHeaderEP3CDC,
@@ -4146,6 +4160,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "VtSaveWindowPng(HWND__*, char const*)",
     "VtGetWindowSurface(HWND__*)",
     "VtSetMessageHook(void (*)(HWND__*, unsigned int, unsigned long, long, void*), void*)",
+    "VtSetPendingScrollBars(HWND__*, void (*)(HWND__*, void*), void*)",
     "CXTButton::GetRuntimeClass() const",
     "CXTButton::CXTButton(CRuntimeClass*)",
     "CXTButton::~CXTButton()",
@@ -4276,6 +4291,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportPaintManager::DrawSortTriangle(CDC*, CRect, int)",
     "CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)",
     "CXTPReportPaintManager::DrawNoItems(CDC*, CRect)",
+    "CXTPReportPaintManager::CaptionHeight(CDC*, CFont*, CString const&, int, unsigned int)",
     "CXTPReportControl::GetRuntimeClass() const",
     "CXTPReportControl::CXTPReportControl()",
     "CXTPReportControl::~CXTPReportControl()",
@@ -4293,11 +4309,13 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::GetFocusedRow() const",
     "CXTPReportControl::GetSelectedRowsCount() const",
     "CXTPReportControl::HitTest(CPoint) const",
+    "CXTPReportControl::GetTopRowIndex() const",
     "CXTPReportControl::SetTopRow(int)",
     "CXTPReportControl::SetHScrollPos(int)",
     "CXTPReportControl::EnsureVisible(CXTPReportRow*)",
     "CXTPReportControl::SetFreezeColumnsCount(int)",
     "CXTPReportControl::AdjustScrollBars()",
+    "CXTPReportControl::UpdatePendingScrollBars()",
     "CXTPReportControl::RedrawControl()",
     "CXTPReportControl::SetPaintManager(CXTPReportPaintManager*)",
     "CXTPReportControl::SetGridStyle(int, XTPReportGridStyle)",
@@ -4341,6 +4359,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::OnDraw(CDC*)",
     "CXTPReportControl::GetMessageMap() const",
     "CXTPReportControl::GetThisMessageMap()",
+    "CXTPReportControl::WindowProc(unsigned int, unsigned long, long)",
     "CXTPReportControl::TipTargetAt(CPoint)",
     "CXTPReportControl::TrackTip(CPoint)",
     "CXTPReportControl::ShowTip()",
@@ -4355,6 +4374,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::TopForBottom(int)",
     "CXTPReportControl::MaxTopRow()",
     "CXTPReportControl::TotalColumnsWidth(int*) const",
+    "CXTPReportControl::ScrollBarsAfterPopulate()",
+    "CXTPReportControl::UpdatePendingScrollBarsOf(HWND__*, void*)",
     "CXTPReportControl::InvalidateLayout()",
     "CXTPReportControl::InvalidateRowHeights()",
     "CXTPReportControl::DrawHeader(CDC*)",
@@ -4368,5 +4389,5 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)",
 };
 extern const std::size_t kPlatformDeclaredFunctionCount;
-const std::size_t kPlatformDeclaredFunctionCount = 1440;
+const std::size_t kPlatformDeclaredFunctionCount = 1447;
 // NOLINTEND

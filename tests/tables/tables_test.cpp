@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -109,16 +108,6 @@ protected:
 	{
 		ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
 		m_host.m_aryAccounts = { { 1, "A1", "帳號一", "r1", "r2" } };
-	}
-
-	// The module's instance: its resources are registered for it.
-	HINSTANCE ModuleInstance() const
-	{
-		void* hModule = ::dlopen(VT_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-		void* pExport = hModule != nullptr ? ::dlsym(hModule, "GetTradeView") : nullptr;
-		if (hModule != nullptr)
-			::dlclose(hModule);
-		return ::VtInstanceFromAddress(pExport);
 	}
 
 	CWnd* ControlOf(ITradeView* pView, int nID) const

@@ -40,11 +40,6 @@ fs::path TaskFileTest::UserFile(const std::string& strUserID) const
 	return UserFolder(strUserID) / "TaskRecord.xml";
 }
 
-std::string TaskFileTest::WinPath(const fs::path& path)
-{
-	return ::VtUnixPathToWindows(path.string().c_str());
-}
-
 std::string TaskFileTest::LoadFailLine(const std::string& strUserID) const
 {
 	return "3 CViewTaskRecord::LoadData Load XML file Fail. Path=[" + WinPath(UserFile(strUserID)) + "]";

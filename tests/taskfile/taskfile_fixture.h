@@ -35,17 +35,6 @@ std::string Data(const std::string& strInner);
 // already escaped where needed).
 std::string TaskLine(const std::string& strRuleID, const std::string& strSetting, const std::string& strRule);
 
-// The host holds a view object until it releases it.
-struct ReleaseView
-{
-	void operator()(ITradeView* pView) const
-	{
-		if (pView != nullptr)
-			pView->Release();
-	}
-};
-using ViewPtr = std::unique_ptr<ITradeView, ReleaseView>;
-
 class TaskFileTest : public ModuleFixture
 {
 protected:
@@ -53,8 +42,6 @@ protected:
 
 	fs::path UserFolder(const std::string& strUserID = "A123456") const;
 	fs::path UserFile(const std::string& strUserID = "A123456") const;
-	// The Windows form of a path, as the module names it in trace lines.
-	static std::string WinPath(const fs::path& path);
 	std::string LoadFailLine(const std::string& strUserID = "A123456") const;
 
 	// GetTradeView, then the host's loop runs the query the view posted.

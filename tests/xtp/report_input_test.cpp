@@ -463,3 +463,44 @@ TEST_F(GridTest, CheckBoxClickTogglesOnlyInsideTheBoxAndWhenEditingIsAllowed) {
     Click(m_hwndParent, inBox.x, inBox.y);
     EXPECT_TRUE(pCheck->IsChecked());
 }
+
+// Populate leaves the bars' range for later; whoever reads the bars first,
+// the control or anyone with the window handle, finds what an immediate
+// update gives: the range of the new rows and the top row clamped to it.
+TEST_F(GridTest, ScrollBarsReadAfterPopulateShowTheNewRows) {
+    AddThreeColumns();
+    AddTextRows(60);
+    VtPumpMessages();
+    m_pGrid->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    int nFit = 60 - m_pGrid->GetTopRowIndex();
+    ASSERT_GT(nFit, 1);
+    ASSERT_LT(nFit, 40);
+
+    CXTPReportRecords* pRecords = m_pGrid->GetRecords();
+    for (int i = 0; i < 10; i++)
+        pRecords->RemoveAt(0);
+    m_pGrid->Populate();
+    SCROLLINFO si;
+    std::memset(&si, 0, sizeof(si));
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(m_pGrid->GetSafeHwnd(), SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 49);
+    EXPECT_EQ((int)si.nPage, nFit);
+    EXPECT_EQ(si.nPos, 50 - nFit);
+    EXPECT_EQ(m_pGrid->GetTopRowIndex(), 50 - nFit);
+
+    for (int i = 0; i < 5; i++)
+        pRecords->InsertAt(0, MakeTextRecord({"top"}));
+    m_pGrid->Populate();
+    EXPECT_EQ(m_pGrid->GetTopRowIndex(), 50 - nFit);
+    EXPECT_EQ(::GetScrollPos(m_pGrid->GetSafeHwnd(), SB_VERT), 50 - nFit);
+    int nMin = -1, nMax = -1;
+    ::GetScrollRange(m_pGrid->GetSafeHwnd(), SB_VERT, &nMin, &nMax);
+    EXPECT_EQ(nMax, 54);
+    // The last rows are on screen at the end of the range.
+    m_pGrid->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    CXTPReportRows* pScreen = m_pGrid->GetScreenRows();
+    EXPECT_EQ(pScreen->GetAt(pScreen->GetCount() - 1)->GetIndex(), 54);
+    EXPECT_EQ(m_pGrid->GetTopRowIndex(), 55 - nFit);
+}

@@ -105,6 +105,10 @@ struct Window {
     bool internalPaint = false;
     bool paintPending = false;  // counted in WindowState::paintCount
     ScrollBar sb[2];            // SB_HORZ, SB_VERT
+    // Set while the window has left its bars' range to be set later
+    // (VtSetPendingScrollBars): called once before anything reads the bars.
+    VtPendingScrollBarsProc pendingBars = nullptr;
+    void* pendingBarsCtx = nullptr;
     std::unique_ptr<Surface> surface;  // top-level windows only
     bool destroying = false;
     bool active = false;  // caption drawn active
