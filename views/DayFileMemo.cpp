@@ -318,18 +318,56 @@ BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTas
 	return bRead;
 }
 
+BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	*pnLines = 0;
+	try
+	{
+		pAryRecords->reserve((size_t)aryWritten.GetSize());
+		for (INT_PTR i = 0; i < aryWritten.GetSize(); i++)
+		{
+			CTaskRecord* p = (CTaskRecord*)aryWritten.GetAt(i);
+			if (p == NULL || !p->m_strProd1.IsEmpty() || !p->m_strProd2.IsEmpty())
+				return FALSE;
+			const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount,
+			                                  &p->strAccTradeID, &p->strTouchProdID, &p->strTYPE, &p->strTouchCond,
+			                                  &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond,
+			                                  &p->strPursuePrice, &p->strSeperate, &p->strRawSettingData,
+			                                  &p->strRawRuleData };
+			for (const CString* pText : aTexts)
+			{
+				// A text that reads back as it is comes back as the same text.
+				CString strRead;
+				if (!ReadBack(*pText, &strRead) || (LPCTSTR)strRead != (LPCTSTR)*pText)
+					return FALSE;
+			}
+			*pnLines = std::max(*pnLines, std::max(CountLines(p->strAccount),
+			                                       std::max(CountLines(p->strTouchCond), CountLines(p->strOrderCond))));
+			pAryRecords->push_back(p);
+		}
+	}
+	catch (...)
+	{
+		pAryRecords->clear();
+		return FALSE;
+	}
+	return TRUE;
+}
+
 void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
-                                 int nLines)
+                                 int nLines, BOOL bLent)
 {
 	Forget(strPath);
 	ENTRY entry;
 	entry.aryRecords = std::move(aryRecords);
-	entry.bLent = false;
+	entry.bLent = bLent != FALSE;
 	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
 	    entry.id.nSize > TASKFILE_MAX_SIZE)
 	{
-		for (CTaskRecord* p : entry.aryRecords)
-			delete p;
+		if (!entry.bLent)
+			for (CTaskRecord* p : entry.aryRecords)
+				delete p;
 		return;  // a read would refuse a file that large
 	}
 	entry.bRacy = IsRacy(entry.id);
