@@ -37,6 +37,10 @@
 
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -419,6 +423,24 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
     for (;;) {
         // The run of bytes that stay as they are.
         while (q < end) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time while they are printable ASCII other
+            // than "<", "&" and the closing quote (a signed compare flags the
+            // bytes from 0x80 up with those below 0x20).
+            if (end - q >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(quote))));
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask == 0) {
+                    q += 16;
+                    continue;
+                }
+                q += __builtin_ctz(mask);
+            }
+#endif
             unsigned char c = m_t.cls[*q];
             if (c == kPlain || ((c == kApos || c == kQuot) && c != closing)) {
                 ++q;
