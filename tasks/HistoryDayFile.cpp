@@ -190,7 +190,8 @@ public:
 		CTaskRecord* pRecord = NULL;
 		try
 		{
-			CTaskRecord record;
+			pRecord = new CTaskRecord;
+			CTaskRecord& record = *pRecord;
 			attrs.Text(0, "strRuleID", &record.strRuleID);
 			attrs.Text(CSharedTexts::NOT_SHARED, "strTaskID", &record.strTaskID);
 			attrs.IntDef("nStatus", &record.nStatus, 0);
@@ -201,10 +202,9 @@ public:
 			// A time that the file does not hold is the time of the read: such
 			// a file is read again every time.
 			int nValue = 0;
-			int nNow = (int)CTime::GetCurrentTime().GetTime();
 			if (!attrs.Int("nSetTime", &nValue))
 			{
-				nValue = nNow;
+				nValue = (int)CTime::GetCurrentTime().GetTime();
 				m_bMemo = FALSE;
 			}
 			record.nSetTime = nValue;
@@ -219,10 +219,9 @@ public:
 			attrs.IntDef("nSendCount", &record.nSendCount, 0);
 			attrs.Text(12, "strRawSettingData", &record.strRawSettingData);
 			attrs.Text(13, "strRawRuleData", &record.strRawRuleData);
-			nNow = (int)CTime::GetCurrentTime().GetTime();
 			if (!attrs.Int("nHisSaveTime", &nValue))
 			{
-				nValue = nNow;
+				nValue = (int)CTime::GetCurrentTime().GetTime();
 				m_bMemo = FALSE;
 			}
 			record.nHisSaveTime = nValue;
@@ -232,13 +231,13 @@ public:
 			if (nLines > m_nFileLines)
 				m_nFileLines = nLines;
 
-			pRecord = new CTaskRecord(std::move(record));
 			m_aryRead.push_back(pRecord);
 		}
 		catch (_com_error&)
 		{
 			// An integer attribute that is not a number: the element is
 			// skipped and the rest of the file is read.
+			delete pRecord;
 		}
 		catch (...)
 		{

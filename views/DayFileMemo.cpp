@@ -124,8 +124,27 @@ bool CDayFileMemo::IsRacy(const VT_FILE_IDENTITY& id)
 
 unsigned long long CDayFileMemo::Hash(const char* p, size_t n)
 {
-	unsigned long long h = 0x9E3779B97F4A7C15ull ^ n;
+	// Four lanes of eight bytes each, independent of one another so that
+	// their multiplications overlap, then folded into one.
+	unsigned long long a[4] = { 0x9E3779B97F4A7C15ull ^ n, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+	                            0x27D4EB2F165667C5ull };
 	size_t i = 0;
+	for (; i + 32 <= n; i += 32)
+	{
+		for (int k = 0; k < 4; k++)
+		{
+			unsigned long long w;
+			memcpy(&w, p + i + 8 * k, 8);
+			a[k] = (a[k] ^ w) * 0xFF51AFD7ED558CCDull;
+			a[k] ^= a[k] >> 29;
+		}
+	}
+	unsigned long long h = a[0];
+	for (int k = 1; k < 4; k++)
+	{
+		h = (h ^ a[k]) * 0xFF51AFD7ED558CCDull;
+		h ^= h >> 29;
+	}
 	for (; i + 8 <= n; i += 8)
 	{
 		unsigned long long w;
@@ -299,18 +318,56 @@ BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTas
 	return bRead;
 }
 
+BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	*pnLines = 0;
+	try
+	{
+		pAryRecords->reserve((size_t)aryWritten.GetSize());
+		for (INT_PTR i = 0; i < aryWritten.GetSize(); i++)
+		{
+			CTaskRecord* p = (CTaskRecord*)aryWritten.GetAt(i);
+			if (p == NULL || !p->m_strProd1.IsEmpty() || !p->m_strProd2.IsEmpty())
+				return FALSE;
+			const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount,
+			                                  &p->strAccTradeID, &p->strTouchProdID, &p->strTYPE, &p->strTouchCond,
+			                                  &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond,
+			                                  &p->strPursuePrice, &p->strSeperate, &p->strRawSettingData,
+			                                  &p->strRawRuleData };
+			for (const CString* pText : aTexts)
+			{
+				// A text that reads back as it is comes back as the same text.
+				CString strRead;
+				if (!ReadBack(*pText, &strRead) || (LPCTSTR)strRead != (LPCTSTR)*pText)
+					return FALSE;
+			}
+			*pnLines = std::max(*pnLines, std::max(CountLines(p->strAccount),
+			                                       std::max(CountLines(p->strTouchCond), CountLines(p->strOrderCond))));
+			pAryRecords->push_back(p);
+		}
+	}
+	catch (...)
+	{
+		pAryRecords->clear();
+		return FALSE;
+	}
+	return TRUE;
+}
+
 void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
-                                 int nLines)
+                                 int nLines, BOOL bLent)
 {
 	Forget(strPath);
 	ENTRY entry;
 	entry.aryRecords = std::move(aryRecords);
-	entry.bLent = false;
+	entry.bLent = bLent != FALSE;
 	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
 	    entry.id.nSize > TASKFILE_MAX_SIZE)
 	{
-		for (CTaskRecord* p : entry.aryRecords)
-			delete p;
+		if (!entry.bLent)
+			for (CTaskRecord* p : entry.aryRecords)
+				delete p;
 		return;  // a read would refuse a file that large
 	}
 	entry.bRacy = IsRacy(entry.id);

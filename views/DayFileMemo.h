@@ -57,10 +57,15 @@ public:
 	// FALSE (and no records) when a text value is one whose read is not
 	// known for sure (ReadBack).
 	static BOOL ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
+	// The same when every record written reads back as it is (no text that
+	// a read changes, no filter products): TRUE with the records themselves,
+	// not copies; FALSE otherwise.
+	static BOOL ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 	// The view has just written the file with these bytes, from records
-	// that read back as given; the memo takes the records over.
+	// that read back as given; the memo takes the records over, or, with
+	// bLent, records the task list holds (as ReadsBackAsWritten gives them).
 	void RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
-	                   int nLines);
+	                   int nLines, BOOL bLent = FALSE);
 
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.

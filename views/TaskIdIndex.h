@@ -79,6 +79,7 @@ public:
 		if (m_nRecords == (INT_PTR)aryTaskRec.GetSize())
 			return;
 		Clear();
+		m_mapCount.reserve((size_t)aryTaskRec.GetSize());
 		const CTaskRecord* pBefore = NULL;
 		for (INT_PTR i = 0; i < aryTaskRec.GetSize(); i++)
 		{

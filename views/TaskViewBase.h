@@ -16,6 +16,13 @@
 #include "TradeViewInterface.h"
 #include "resource.h"
 
+// The IDs of the in-cell buttons of both grids, which the button items
+// report to the view's OnItemButtonClick.
+#define ITEMBUTTON_DELETE  0  // 刪
+#define ITEMBUTTON_START   1  // 啟
+#define ITEMBUTTON_STOP    2  // 停
+#define ITEMBUTTON_APPLY   3  // 代入
+
 // One row of a view's column table: the column that InitReportHeader adds
 // to the grid.
 struct TASKVIEW_COLUMN

@@ -32,6 +32,8 @@
 #include "HistoryDayFile.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 IMPLEMENT_DYNCREATE(CViewHisTaskRecord, CTaskViewBase)
 
@@ -194,7 +196,7 @@ void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResul
 		return;
 
 	CItemButton* pButton = CDatVirtualRecItemButtonText::FindClickedButton(pItemNotify);
-	if (pButton == NULL || pItemNotify->pRow->GetRecord() == NULL || pButton->m_nID != 3)
+	if (pButton == NULL || pItemNotify->pRow->GetRecord() == NULL || pButton->m_nID != ITEMBUTTON_APPLY)
 		return;
 
 	// The record of the clicked row is passed directly; it stays the view's.
@@ -230,12 +232,22 @@ BOOL CViewHisTaskRecord::AddRecords()
 		pVirtual = NewVirtualRecord(this);
 
 		// Every accepted record goes to the end: rows keep the list's order.
+		// Whether the account filter shows a record depends on nothing but
+		// its account type and account ID, which repeat from record to
+		// record: each pair is asked once.
 		m_aryRowTaskRec.SetSize(0, m_aryTaskRec.GetSize());
+		std::map<std::pair<int, std::string_view>, BOOL> mapShown;
 		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		{
 			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-			if (pRecord != NULL)
-				AddRecord(pRecord, TRUE, (int)m_aryRowTaskRec.GetSize());
+			if (pRecord == NULL)
+				continue;
+			std::pair<int, std::string_view> key(pRecord->nAccType, std::string_view((LPCTSTR)pRecord->strAccTradeID));
+			auto it = mapShown.find(key);
+			if (it == mapShown.end())
+				it = mapShown.emplace(key, IsAccountSelected(pRecord->nAccType, &pRecord->strAccTradeID)).first;
+			if (it->second)
+				m_aryRowTaskRec.Add(pRecord);
 		}
 
 		if (m_wndReport.GetSafeHwnd() != NULL)
@@ -379,7 +391,9 @@ void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CT
 	if (aryRead.empty())
 		return;
 	auto fnAhead = [](const CTaskRecord* a, const CTaskRecord* b) { return GoesAheadOnRead(a, b) != FALSE; };
-	std::stable_sort(aryRead.begin(), aryRead.end(), fnAhead);
+	// A file lists its records in the history's order: most need no sort.
+	if (!std::is_sorted(aryRead.begin(), aryRead.end(), fnAhead))
+		std::stable_sort(aryRead.begin(), aryRead.end(), fnAhead);
 
 	int nCount = (int)pAryTaskRec->GetSize();
 	if (nCount == 0)
@@ -735,9 +749,14 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
 	doc.AppendDocumentTail();
 	// What a read of the new file will give, while the kept records exist.
-	std::vector<CTaskRecord*> aryReadBack;  // new records, until the memo takes them
+	// When every record is the list's own and reads back as it is, the memo
+	// takes the list's records; else new ones that read back as written.
+	std::vector<CTaskRecord*> aryReadBack;
 	int nReadBackLines = 0;
-	BOOL bReadBack = m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
+	BOOL bReadBackLent = m_bSaveEnabled && aryKept.GetSize() == 0 &&
+	                     CDayFileMemo::ReadsBackAsWritten(aryWrite, &aryReadBack, &nReadBackLines);
+	BOOL bReadBack = bReadBackLent ||
+	                 (m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines));
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
 
@@ -753,12 +772,15 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	if (GetUserFilePath(NULL, m_strUserID, strFileName, &strPath))
 	{
 		if (bSaved && bReadBack)
-			m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines);
+			m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines, bReadBackLent);
 		else
 			m_dayFileMemo.Forget(strPath);
 	}
-	for (CTaskRecord* p : aryReadBack)
-		delete p;  // none once the memo has taken them
+	if (!bReadBackLent)
+	{
+		for (CTaskRecord* p : aryReadBack)
+			delete p;  // none once the memo has taken them
+	}
 	return bSaved;
 }
 

@@ -337,17 +337,17 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		CString strCaption;
 		pButtons = new CItemButtonList;
 		strCaption.LoadString(IDS_BTN_DELETE);
-		pButtons->Add(new CItemButton(0, strCaption, actions.bDelete));
+		pButtons->Add(new CItemButton(ITEMBUTTON_DELETE, strCaption, actions.bDelete));
 		strCaption.LoadString(IDS_BTN_START);
-		pButtons->Add(new CItemButton(1, strCaption, actions.bStart));
+		pButtons->Add(new CItemButton(ITEMBUTTON_START, strCaption, actions.bStart));
 		strCaption.LoadString(IDS_BTN_STOP);
-		pButtons->Add(new CItemButton(2, strCaption, actions.bStop));
+		pButtons->Add(new CItemButton(ITEMBUTTON_STOP, strCaption, actions.bStop));
 		pRecord->AddItem(new CDatRecItemButtonText(pButtons, 20));
 		pButtons = NULL;
 
 		pButtons = new CItemButtonList;
 		strCaption.LoadString(IDS_BTN_APPLY);
-		pButtons->Add(new CItemButton(3, strCaption, TRUE));
+		pButtons->Add(new CItemButton(ITEMBUTTON_APPLY, strCaption, TRUE));
 		pRecord->AddItem(new CDatRecItemButtonText(pButtons, 40));
 		pButtons = NULL;
 
@@ -476,7 +476,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 	switch (pButton->m_nID)
 	{
-	case 0:  // 刪
+	case ITEMBUTTON_DELETE:
 		if (FindTaskRec(&strTaskID, NULL, NULL) != NULL)
 		{
 			pButton->m_bEnabled = FALSE;
@@ -485,7 +485,7 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 		}
 		break;
 
-	case 1:  // 啟
+	case ITEMBUTTON_START:
 	{
 		CTaskRecord* pTask = FindTaskRec(&strTaskID, NULL, NULL);
 		if (pTask == NULL)
@@ -522,13 +522,13 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 		break;
 	}
 
-	case 2:  // 停
+	case ITEMBUTTON_STOP:
 		pButton->m_bEnabled = FALSE;
 		aryTaskID.Add(strTaskID);
 		m_pHost->StopTasks(&aryTaskID);
 		break;
 
-	case 3:  // 代入
+	case ITEMBUTTON_APPLY:
 	{
 		CTaskRecord* pTask = FindTaskRec(&strTaskID, NULL, NULL);
 		if (pTask != NULL)

@@ -16,7 +16,7 @@ CVirtualHisTaskRecord::CVirtualHisTaskRecord()
 		CString strCaption;
 		strCaption.LoadString(IDS_BTN_APPLY);
 		pButtons = new CItemButtonList;
-		pButtons->Add(new CItemButton(3, strCaption, TRUE));
+		pButtons->Add(new CItemButton(ITEMBUTTON_APPLY, strCaption, TRUE));
 		AddItem(new CDatVirtualRecItemButtonText(pButtons, 40));
 		pButtons = NULL;
 
