@@ -2,6 +2,8 @@
 #include "stdafx.h"
 #include "TaskFileText.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -50,6 +52,68 @@ const CWholePairs& WholePairs()
 	static const CWholePairs s_pairs;
 	return s_pairs;
 }
+
+// What GetXmlAttrText does with each byte of a value: keeps it, ends the
+// value (the terminator), takes it as a lead byte, or puts the byte's
+// replacement (an entity, a character reference or "?") in its place.
+enum ATTR_BYTE_KIND
+{
+	ATTR_KEEP,
+	ATTR_END,
+	ATTR_LEAD,
+	ATTR_REPLACE,
+};
+
+struct ATTR_REPLACEMENT
+{
+	char   sz[8];
+	size_t nLength;
+};
+
+class CAttrBytes
+{
+public:
+	CAttrBytes()
+	{
+		const CWholePairs& pairs = WholePairs();
+		for (int c = 0; c < 256; c++)
+		{
+			m_aKind[c] = (unsigned char)(pairs.IsLead((unsigned char)c) ? ATTR_LEAD : ATTR_KEEP);
+			m_aWith[c].nLength = 0;
+		}
+		m_aKind[0] = ATTR_END;
+		for (int c = 1; c < 0x20; c++)
+			SetReplacement(c, "?");
+		SetReplacement('&', "&amp;");
+		SetReplacement('<', "&lt;");
+		SetReplacement('>', "&gt;");
+		SetReplacement('"', "&quot;");
+		SetReplacement('\'', "&apos;");
+		SetReplacement('\n', "&#10;");
+		SetReplacement('\r', "&#13;");
+		SetReplacement('\t', "&#9;");
+	}
+	unsigned char Kind(unsigned char c) const { return m_aKind[c]; }
+	const ATTR_REPLACEMENT& With(unsigned char c) const { return m_aWith[c]; }
+
+private:
+	void SetReplacement(int c, const char* psz)
+	{
+		m_aKind[c] = ATTR_REPLACE;
+		m_aWith[c].nLength = strlen(psz);
+		memcpy(m_aWith[c].sz, psz, m_aWith[c].nLength);
+	}
+
+	unsigned char    m_aKind[256];
+	ATTR_REPLACEMENT m_aWith[256];
+};
+
+const CAttrBytes& AttrBytes()
+{
+	static const CAttrBytes s_bytes;
+	return s_bytes;
+}
+
 
 // The local time of the minute that holds t, kept for the next call: the
 // records of a file lie close together in time, and a time zone changes its
@@ -128,6 +192,39 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 
 }  // namespace
 
+void CTaskFileText::Grow(size_t n)
+{
+	// A CString holds up to INT_MAX bytes.
+	if (n > (size_t)INT_MAX - m_nLength)
+		AfxThrowMemoryException();
+	size_t nNeed = m_nLength + n;
+	size_t nCapacity = std::max(nNeed, std::min(std::max(m_nCapacity * 2, (size_t)256), (size_t)INT_MAX));
+	if (m_p != NULL)
+		m_str.ReleaseBuffer((int)m_nLength);
+	m_p = m_str.GetBuffer((int)nCapacity);
+	m_nCapacity = nCapacity;
+}
+
+void CTaskFileText::Finish()
+{
+	if (m_p == NULL)
+		return;
+	m_str.ReleaseBuffer((int)m_nLength);
+	m_p = NULL;
+	m_nCapacity = 0;
+}
+
+CString CTaskFileText::GetText()
+{
+	Finish();
+	return m_str;
+}
+
+std::string CTaskFileText::GetBytes() const
+{
+	return std::string(m_p != NULL ? m_p : (LPCTSTR)m_str, m_nLength);
+}
+
 void CTaskFileText::AppendInt(int nValue)
 {
 	char sz[16];
@@ -141,75 +238,63 @@ void CTaskFileText::AppendInt(int nValue)
 	} while (u != 0);
 	if (nValue < 0)
 		*--p = '-';
-	m_str.append(p, (size_t)(pEnd - p));
+	Append(p, (size_t)(pEnd - p));
 }
 
 void CTaskFileText::AppendAttr(const CString& strValue)
 {
-	// GetXmlAttrText in one pass: runs of bytes that stay as they are are
-	// copied whole; a lead byte keeps its pair when the pair is one
-	// character and becomes one "?" otherwise (taking its trail byte with
-	// it, or standing alone before the end); the five XML characters become
-	// entities, line feed, carriage return and tab character references, and
-	// every other control character "?".
+	// GetXmlAttrText in one pass: bytes that stay as they are are copied; a
+	// lead byte keeps its pair when the pair is one character and becomes
+	// one "?" otherwise (taking its trail byte with it, or standing alone
+	// before the end); the five XML characters become entities, line feed,
+	// carriage return and tab character references, and every other control
+	// character "?". The value ends at its first zero byte, as "%s" ends it.
 	const CWholePairs& pairs = WholePairs();
+	const CAttrBytes& bytes = AttrBytes();
 	const unsigned char* p = (const unsigned char*)(LPCTSTR)strValue;
-	const unsigned char* pRun = p;
+	// A byte becomes at most six ("&quot;"); the room is made once.
+	char* const pStart = Room((size_t)strValue.GetLength() * 6);
+	char* pOut = pStart;
 	for (;;)
 	{
 		unsigned char c = *p;
-		if (c >= 0x20 && c < 0x81 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'')
+		unsigned char nKind = bytes.Kind(c);
+		if (nKind == ATTR_KEEP)
 		{
+			*pOut++ = (char)c;
 			p++;
 			continue;
 		}
-		if (c == 0)
+		if (nKind == ATTR_END)
 			break;
-		if (pairs.IsLead(c))
+		if (nKind == ATTR_LEAD)
 		{
 			if (p[1] != 0 && pairs.IsWhole(c, p[1]))
 			{
+				pOut[0] = (char)c;
+				pOut[1] = (char)p[1];
+				pOut += 2;
 				p += 2;
 				continue;
 			}
-			m_str.append((const char*)pRun, (size_t)(p - pRun));
-			m_str += '?';
+			*pOut++ = '?';
 			p += p[1] == 0 ? 1 : 2;
-			pRun = p;
 			continue;
 		}
-		const char* pszWith;
-		switch (c)
-		{
-		case '&':  pszWith = "&amp;"; break;
-		case '<':  pszWith = "&lt;"; break;
-		case '>':  pszWith = "&gt;"; break;
-		case '"':  pszWith = "&quot;"; break;
-		case '\'': pszWith = "&apos;"; break;
-		case '\n': pszWith = "&#10;"; break;
-		case '\r': pszWith = "&#13;"; break;
-		case '\t': pszWith = "&#9;"; break;
-		default:   pszWith = c < 0x20 ? "?" : NULL; break;
-		}
-		if (pszWith == NULL)
-		{
-			p++;  // 0x81 and up that is no lead byte: kept
-			continue;
-		}
-		m_str.append((const char*)pRun, (size_t)(p - pRun));
-		m_str.append(pszWith);
+		const ATTR_REPLACEMENT& with = bytes.With(c);
+		memcpy(pOut, with.sz, with.nLength);
+		pOut += with.nLength;
 		p++;
-		pRun = p;
 	}
-	m_str.append((const char*)pRun, (size_t)(p - pRun));
+	m_nLength += (size_t)(pOut - pStart);
 }
 
 void CTaskFileText::AppendLocalTime(__time32_t t, BOOL bWithTime)
 {
-	char sz[16];
-	int nLen = FormatLocal(t, bWithTime, sz);
+	char* pTo = Room(16);
+	int nLen = FormatLocal(t, bWithTime, pTo);
 	if (nLen > 0)
-		m_str.append(sz, (size_t)nLen);
+		m_nLength += (size_t)nLen;
 	else
 		Append(CString(CTime(t).Format(bWithTime ? "%Y%m%d-%H%M%S" : "%Y%m%d")));
 }

@@ -146,8 +146,27 @@ bool CDayFileMemo::IsRacy(const VT_FILE_IDENTITY& id)
 
 unsigned long long CDayFileMemo::Hash(const char* p, size_t n)
 {
-	unsigned long long h = 0x9E3779B97F4A7C15ull ^ n;
+	// Four lanes of eight bytes each, independent of one another so that
+	// their multiplications overlap, then folded into one.
+	unsigned long long a[4] = { 0x9E3779B97F4A7C15ull ^ n, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+	                            0x27D4EB2F165667C5ull };
 	size_t i = 0;
+	for (; i + 32 <= n; i += 32)
+	{
+		for (int k = 0; k < 4; k++)
+		{
+			unsigned long long w;
+			memcpy(&w, p + i + 8 * k, 8);
+			a[k] = (a[k] ^ w) * 0xFF51AFD7ED558CCDull;
+			a[k] ^= a[k] >> 29;
+		}
+	}
+	unsigned long long h = a[0];
+	for (int k = 1; k < 4; k++)
+	{
+		h = (h ^ a[k]) * 0xFF51AFD7ED558CCDull;
+		h ^= h >> 29;
+	}
 	for (; i + 8 <= n; i += 8)
 	{
 		unsigned long long w;

@@ -94,4 +94,25 @@ TEST(TaskFileText, NumbersAndTheDocumentAsFormatWritesThem)
     EXPECT_EQ(lines.GetBytes(), std::string((LPCTSTR)strExpected));
 }
 
+// The text grows from its first small buffer in place; the string handed
+// over keeps its text when more is appended afterwards.
+TEST(TaskFileText, GrowsAndHandsOverItsText)
+{
+    const char* const aValues[] = { "成交價 >= 600.5", "a&b<c>d\"e'f", "許功蓋", "line\nbreak", "\xa4" };
+    CTaskFileText text;
+    std::string strExpected;
+    for (int i = 0; i < 5000; i++)
+    {
+        text.Append("<TaskRecord strRuleID='");
+        text.AppendAttr(aValues[i % 5]);
+        text.Append("' />\n");
+        strExpected += "<TaskRecord strRuleID='" + std::string((LPCTSTR)GetXmlAttrText(aValues[i % 5])) + "' />\n";
+    }
+    CString strText = text.GetText();
+    EXPECT_EQ(std::string((LPCTSTR)strText, (size_t)strText.GetLength()), strExpected);
+    text.AppendDocumentTail();
+    EXPECT_EQ(text.GetBytes(), strExpected + "</Data>\n</Result>");
+    EXPECT_EQ(std::string((LPCTSTR)strText, (size_t)strText.GetLength()), strExpected);
+}
+
 }  // namespace
