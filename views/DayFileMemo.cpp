@@ -62,6 +62,28 @@ int CountLines(const CString& str)
 
 }  // namespace
 
+// Whether a read gives the value back as it is: printable ASCII, the three
+// characters stored as references, and pairs that come back the same; no
+// terminator inside.
+static bool ReadsBackSame(const CString& strValue)
+{
+	const unsigned char* pStart = (const unsigned char*)(LPCTSTR)strValue;
+	const unsigned char* p = pStart;
+	for (; *p != 0; p++)
+	{
+		unsigned char c = *p;
+		if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t')
+			continue;
+		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && RoundTripPairs().Has(c, p[1]))
+		{
+			p++;
+			continue;
+		}
+		return false;
+	}
+	return p - pStart == strValue.GetLength();
+}
+
 BOOL CDayFileMemo::ReadBack(const CString& strValue, CString* pStrRead)
 {
 	const unsigned char* pStart = (const unsigned char*)(LPCTSTR)strValue;
@@ -322,6 +344,7 @@ BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<C
 {
 	pAryRecords->clear();
 	*pnLines = 0;
+	LPCTSTR apszSame[15] = {};  // per field, the last text buffer known to read back the same
 	try
 	{
 		pAryRecords->reserve((size_t)aryWritten.GetSize());
@@ -335,12 +358,15 @@ BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<C
 			                                  &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond,
 			                                  &p->strPursuePrice, &p->strSeperate, &p->strRawSettingData,
 			                                  &p->strRawRuleData };
-			for (const CString* pText : aTexts)
+			for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]); k++)
 			{
-				// A text that reads back as it is comes back as the same text.
-				CString strRead;
-				if (!ReadBack(*pText, &strRead) || (LPCTSTR)strRead != (LPCTSTR)*pText)
+				// Texts shared by many records are looked at once.
+				LPCTSTR pszText = *aTexts[k];
+				if (pszText == apszSame[k])
+					continue;
+				if (!ReadsBackSame(*aTexts[k]))
 					return FALSE;
+				apszSame[k] = pszText;
 			}
 			*pnLines = std::max(*pnLines, std::max(CountLines(p->strAccount),
 			                                       std::max(CountLines(p->strTouchCond), CountLines(p->strOrderCond))));

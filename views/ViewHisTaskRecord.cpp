@@ -64,12 +64,14 @@ static const TASKVIEW_COLUMN s_aColumnTable[15] =
 CViewHisTaskRecord::CViewHisTaskRecord()
 	: CTaskViewBase(NULL, NULL, 2)
 	, m_nRowLines(3)
+	, m_bSearchList(FALSE)
 {
 }
 
 CViewHisTaskRecord::CViewHisTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nViewType)
 	: CTaskViewBase(pHost, pParent, nViewType)
 	, m_nRowLines(3)
+	, m_bSearchList(FALSE)
 {
 }
 
@@ -351,12 +353,16 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 	SetPickerTime(TRUE, &stNow);
 
 	LoadTaskFile();
+	// The list has just been read: for a few records a search of it costs
+	// less than the task ID index it would take to be built.
+	m_bSearchList = pAryTaskRec->GetSize() <= 16;
 	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)pAryTaskRec->GetAt(i);
 		if (pRecord != NULL)
 			UpdateOneTaskRec(pRecord);
 	}
+	m_bSearchList = FALSE;
 	SaveTaskFile();
 	return TRUE;
 }
@@ -493,7 +499,26 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 
 	int nListIndex = -1;
 	int nRowIndex = -1;
-	CTaskRecord* pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
+	CTaskRecord* pOld = NULL;
+	if (m_bSearchList)
+	{
+		// What FindTaskRec finds: the first record of the list with the ID.
+		std::string_view strKey = CTaskIdIndex::Key(pCopy->strTaskID);
+		for (int i = 0; i < m_aryTaskRec.GetSize() && pOld == NULL; i++)
+		{
+			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+			if (pRec != NULL && CTaskIdIndex::Key(pRec->strTaskID) == strKey)
+			{
+				pOld = pRec;
+				nListIndex = i;
+				nRowIndex = FindRowIndex(&pCopy->strTaskID);
+			}
+		}
+	}
+	else
+	{
+		pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
+	}
 	if (pOld != NULL)
 	{
 		m_dayFileMemo.ForgetLent();  // pOld is freed

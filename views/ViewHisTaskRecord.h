@@ -24,6 +24,7 @@ public:
 	int       m_nRowLines;         // text lines every row is laid out for (at least 3)
 	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
 	CDayFileMemo m_dayFileMemo;    // the day files as last read or written, while unchanged
+	BOOL m_bSearchList;            // UpdateOneTaskRec searches the list, not the task ID index
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
 	CString   m_strListUserID;     // the user whose day files the last read covered

@@ -37,6 +37,10 @@
 
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -140,13 +144,6 @@ inline bool isNameStart(unsigned char c)
 inline bool isNameChar(unsigned char c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9');
-}
-
-// The XML characters a character reference may name (as the DOM's checks).
-bool isXmlChar(uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,6 +416,24 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
     for (;;) {
         // The run of bytes that stay as they are.
         while (q < end) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time while they are printable ASCII other
+            // than "<", "&" and the closing quote (a signed compare flags the
+            // bytes from 0x80 up with those below 0x20).
+            if (end - q >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(quote))));
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask == 0) {
+                    q += 16;
+                    continue;
+                }
+                q += __builtin_ctz(mask);
+            }
+#endif
             unsigned char c = m_t.cls[*q];
             if (c == kPlain || ((c == kApos || c == kQuot) && c != closing)) {
                 ++q;
@@ -510,29 +525,8 @@ bool Reader::appendRef(const unsigned char* name, size_t len)
         m_out.push_back('"');
         return true;
     }
-    if (len == 0 || name[0] != '#')
-        return false;
-    bool hex = len > 1 && name[1] == 'x';
-    size_t k = hex ? 2 : 1;
-    if (k >= len)
-        return false;
     uint32_t v = 0;
-    for (; k < len; ++k) {
-        unsigned char c = name[k];
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-        if (v > 0x10FFFF)
-            return false;
-    }
-    if (!isXmlChar(v))
+    if (VtXmlCharRef(reinterpret_cast<const char*>(name), len, &v) != 1)
         return false;
     // The character's UTF-16 units through the ANSI code page, as the BSTR
     // of the value would go.

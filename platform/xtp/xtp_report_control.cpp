@@ -674,6 +674,7 @@ void CXTPReportControl::AdjustScrollBars() {
         ::VtSetPendingScrollBars(m_hWnd, nullptr, nullptr);
     }
     // Showing or hiding a bar changes the client area; two rounds settle it.
+    BOOL bFrameChanged = FALSE;
     for (int nRound = 0; nRound < 2; nRound++) {
         CRect rcBefore;
         GetClientRect(&rcBefore);
@@ -692,7 +693,7 @@ void CXTPReportControl::AdjustScrollBars() {
         si.nPos = m_nTopRow;
         if (nCount == 0)
             si.nPage = 1;
-        SetScrollInfo(SB_VERT, &si, TRUE);
+        bFrameChanged = SetScrollBar(SB_VERT, si) || bFrameChanged;
 
         int nFrozen = 0;
         int nTotal = TotalColumnsWidth(&nFrozen);
@@ -709,15 +710,38 @@ void CXTPReportControl::AdjustScrollBars() {
         si.nMax = std::max(nScrollable - 1, 0);
         si.nPage = (UINT)nPage;
         si.nPos = m_nLeftOffset;
-        SetScrollInfo(SB_HORZ, &si, TRUE);
+        bFrameChanged = SetScrollBar(SB_HORZ, si) || bFrameChanged;
 
         CRect rcAfter;
         GetClientRect(&rcAfter);
         if (rcAfter == rcBefore)
             break;
     }
+    // The bars are drawn with the next paint (each change drew the frame at
+    // once before: a push of many tasks drew it for every task).
+    if (bFrameChanged)
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     InvalidateLayout();
     m_bAdjustingScrollBars = FALSE;
+}
+
+// A bar that already shows the range, page and position is left as it is;
+// otherwise they are set without drawing. TRUE when the bar changed.
+BOOL CXTPReportControl::SetScrollBar(int nBar, const SCROLLINFO& si) {
+    SCROLLINFO cur;
+    std::memset(&cur, 0, sizeof(cur));
+    cur.cbSize = sizeof(cur);
+    cur.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (GetScrollInfo(nBar, &cur) && cur.nMin == si.nMin && cur.nMax == si.nMax && cur.nPage == si.nPage &&
+        cur.nPos == si.nPos) {
+        BOOL bScrollable = si.nMax - std::max<int>((int)si.nPage - 1, 0) > si.nMin;
+        BOOL bShown = (GetStyle() & (nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+        if (bShown == bScrollable)
+            return FALSE;
+    }
+    SCROLLINFO set = si;
+    SetScrollInfo(nBar, &set, FALSE);
+    return TRUE;
 }
 
 void CXTPReportControl::UpdatePendingScrollBars() {
@@ -782,8 +806,10 @@ void CXTPReportControl::SetTopRow(int nIndex) {
         return;
     m_nTopRow = nTop;
     InvalidateLayout();
-    if (m_hWnd != nullptr)
-        SetScrollPos(SB_VERT, m_nTopRow, TRUE);
+    if (m_hWnd != nullptr) {
+        SetScrollPos(SB_VERT, m_nTopRow, FALSE);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);  // drawn with the rows
+    }
     RedrawControl();
 }
 

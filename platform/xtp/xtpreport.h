@@ -904,6 +904,7 @@ private:
     int MaxTopRow();
     int TotalColumnsWidth(int* pnFrozen) const;
     void ScrollBarsAfterPopulate();
+    BOOL SetScrollBar(int nBar, const SCROLLINFO& si);
     static void UpdatePendingScrollBarsOf(HWND hWnd, void* pCtx);
     void InvalidateLayout();
     void InvalidateRowHeights();
