@@ -505,26 +505,10 @@ bool expandRefs(char* s, const std::string& text, bool refuseLt, VtXmlError& err
         const char* name = in + 1;
         if (name[0] == '#') {
             uint32_t v = 0;
-            bool hex = len > 1 && name[1] == 'x';
-            size_t k = hex ? 2 : 1;
-            if (k >= len)
+            int r = VtXmlCharRef(name, len, &v);
+            if (r == 0)
                 return fail(err, VTXML_BAD_CHAR_REF, "Bad character reference", posIn(text, in));
-            for (; k < len; ++k) {
-                char c = name[k];
-                int d;
-                if (c >= '0' && c <= '9')
-                    d = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')
-                    d = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')
-                    d = c - 'A' + 10;
-                else
-                    return fail(err, VTXML_BAD_CHAR_REF, "Bad character reference", posIn(text, in));
-                v = v * (hex ? 16 : 10) + d;
-                if (v > 0x10FFFF)
-                    return fail(err, VTXML_BAD_CHAR_REF, "Bad character reference", posIn(text, in));
-            }
-            if (!isXmlChar(v))
+            if (r < 0)
                 return fail(err, VTXML_BAD_CHAR_REF, "Character reference to a character XML does not allow",
                             posIn(text, in));
             std::string tmp;
@@ -767,6 +751,33 @@ char16_t VtXmlCp950Pair(unsigned lead, unsigned trail)
     if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE)
         return 0;
     return cp950().pair[lead - 0x81][trail - 0x40];
+}
+
+int VtXmlCharRef(const char* name, size_t len, uint32_t* v)
+{
+    *v = 0;
+    if (len == 0 || name[0] != '#')
+        return 0;
+    bool hex = len > 1 && name[1] == 'x';
+    size_t k = hex ? 2 : 1;
+    if (k >= len)
+        return 0;
+    for (; k < len; ++k) {
+        char c = name[k];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            d = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return 0;
+        *v = *v * (hex ? 16 : 10) + d;
+        if (*v > 0x10FFFF)
+            return 0;
+    }
+    return isXmlChar(*v) ? 1 : -1;
 }
 
 bool VtXmlDecodesInPlace(const char* head, size_t n)

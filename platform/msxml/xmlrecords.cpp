@@ -146,13 +146,6 @@ inline bool isNameChar(unsigned char c)
     return isNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// The XML characters a character reference may name (as the DOM's checks).
-bool isXmlChar(uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // ---------------------------------------------------------------------------
 
 enum Outcome {
@@ -532,29 +525,8 @@ bool Reader::appendRef(const unsigned char* name, size_t len)
         m_out.push_back('"');
         return true;
     }
-    if (len == 0 || name[0] != '#')
-        return false;
-    bool hex = len > 1 && name[1] == 'x';
-    size_t k = hex ? 2 : 1;
-    if (k >= len)
-        return false;
     uint32_t v = 0;
-    for (; k < len; ++k) {
-        unsigned char c = name[k];
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-        if (v > 0x10FFFF)
-            return false;
-    }
-    if (!isXmlChar(v))
+    if (VtXmlCharRef(reinterpret_cast<const char*>(name), len, &v) != 1)
         return false;
     // The character's UTF-16 units through the ANSI code page, as the BSTR
     // of the value would go.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // One parsed document: the decoded UTF-8 text and the tree that points into
@@ -79,6 +80,12 @@ bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTre
 // Whether the first bytes of a file (up to 4096 of them: the declaration is
 // looked for there) make it a document that VtXmlParse decodes in place.
 bool VtXmlDecodesInPlace(const char* head, size_t n);
+// The character that a character reference names, as the DOM expands it:
+// name is the text between "&" and ";" ("#65", "#x41"; a lowercase "x").
+// 1 with *v; 0 for a malformed one (no digits, a bad digit, a value past
+// U+10FFFF); -1 for a character XML does not allow.
+int VtXmlCharRef(const char* name, size_t len, uint32_t* v);
+
 // The UTF-16 unit that a lead / trail byte pair of a big5 document decodes
 // to, 0 when the pair is no character there.
 char16_t VtXmlCp950Pair(unsigned lead, unsigned trail);
