@@ -107,6 +107,14 @@ void RememberReadableTaskFile(const CString& strPath)
 		RememberOutcome(strPath, stamp, TRUE);
 }
 
+void RememberWrittenTaskFile(const CString& strPath, const CString& strText)
+{
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize == (ULONGLONG)strText.GetLength() &&
+	    stamp.nSize <= TASKFILE_MAX_SIZE)
+		RememberOutcome(strPath, stamp, TRUE);
+}
+
 // ---------------------------------------------------------------------------
 // CTaskFileNodes
 

@@ -68,6 +68,13 @@ BOOL IsUnreadableTaskFile(const CString& strPath);
 // proven it unchanged since a read or a write of its own whose records read.
 void RememberReadableTaskFile(const CString& strPath);
 
+// The file at the path has just been saved with strText, a document of the
+// task files' template built by CTaskFileText, which puts every value in as
+// bytes the reader takes: such a file reads, so a save over it need not read
+// it while it stays as it is (the size of the text, and the times it has
+// now).
+void RememberWrittenTaskFile(const CString& strPath, const CString& strText);
+
 // Receives the records of a file read straight from its bytes, one call of
 // OnRecord (IVtXmlRecordSink) per record, in the file's order.
 class CTaskFileSink : public IVtXmlRecordSink

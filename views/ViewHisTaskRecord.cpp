@@ -796,6 +796,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	CString strPath;
 	if (GetUserFilePath(NULL, m_strUserID, strFileName, &strPath))
 	{
+		// The next save need not read the file to know that it reads.
+		if (bSaved)
+			RememberWrittenTaskFile(strPath, strDocument);
 		if (bSaved && bReadBack)
 			m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines, bReadBackLent);
 		else

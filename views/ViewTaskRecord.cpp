@@ -19,6 +19,7 @@
 #include "TaskHandOver.h"
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
+#include "TaskFileNodes.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -592,7 +593,13 @@ BOOL CViewTaskRecord::SaveTaskFile()
 
 	lines.AppendDocumentTail();
 	CString strDocument = lines.GetText();
-	return SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
+	BOOL bSaved = SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
+	// The next save need not read the file to know that it reads. SaveFile
+	// has just asked for the user ID it saved under.
+	CString strPath;
+	if (bSaved && GetUserFilePath(NULL, m_strUserID, CURRENT_TASK_FILE_NAME, &strPath))
+		RememberWrittenTaskFile(strPath, strDocument);
+	return bSaved;
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)

@@ -4,11 +4,16 @@
 #include "stdafx.h"
 #include "TaskFileText.h"
 #include "XmlAttrText.h"
+#include "TaskFileNodes.h"
+
+#include <objbase.h>
 
 #include "TraderZone.h"
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <random>
@@ -113,6 +118,52 @@ TEST(TaskFileText, GrowsAndHandsOverItsText)
     text.AppendDocumentTail();
     EXPECT_EQ(text.GetBytes(), strExpected + "</Data>\n</Result>");
     EXPECT_EQ(std::string((LPCTSTR)strText, (size_t)strText.GetLength()), strExpected);
+}
+
+// A document of the template whose values hold every byte and every pair of
+// bytes reads, record for record: a save counts on it when it remembers the
+// file it wrote as one that reads (RememberWrittenTaskFile).
+TEST(TaskFileText, EveryValueReads)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+    CTaskFileText text;
+    text.AppendDocumentHead("20261222-101500", "20261222");
+    int nRecords = 0;
+    auto fnLine = [&](const std::string& strValue) {
+        text.Append("<TaskRecord strRuleID='");
+        text.AppendAttr(CString(strValue.data(), (int)strValue.size()));
+        text.Append("' strRawRuleData='");
+        text.AppendAttr(CString(strValue.data(), (int)strValue.size()));
+        text.Append("' />\n");
+        nRecords++;
+    };
+    for (int c = 1; c < 256; c++)
+        fnLine(std::string(1, (char)c) + "a");
+    for (int nLead = 0x80; nLead < 256; nLead++)
+    {
+        std::string str;
+        for (int nTrail = 1; nTrail < 256; nTrail++)
+        {
+            str += (char)nLead;
+            str += (char)nTrail;
+        }
+        fnLine(str);
+        fnLine(str.substr(0, 1));  // a lead byte at the end
+    }
+    text.AppendDocumentTail();
+    char szPath[] = "/tmp/vt_taskfiletext_XXXXXX";
+    int fd = mkstemp(szPath);
+    ASSERT_GE(fd, 0);
+    std::string strBytes = text.GetBytes();
+    ASSERT_EQ(write(fd, strBytes.data(), strBytes.size()), (ssize_t)strBytes.size());
+    close(fd);
+    {
+        CTaskFileNodes nodes;
+        EXPECT_EQ(nodes.Open(szPath), TASKFILE_OK);
+        EXPECT_EQ(nodes.GetCount(), nRecords);
+    }
+    unlink(szPath);
+    CoUninitialize();
 }
 
 }  // namespace
