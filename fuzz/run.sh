@@ -31,6 +31,7 @@
 # it on every test run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/fuzz/keep_findings.sh"
 secs=${1:-60}
 out=${VT_FUZZ_BUILD:-$root/build-fuzz}
 mkdir -p "$out/obj" "$out/corpus" "$out/artifacts" "$root/fuzz/regressions"
@@ -79,11 +80,7 @@ fuzz() {
   VT_MODULE_LIB="$module" "$out/$name" -max_total_time="$secs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/" "$out/corpus/$name" "$root/fuzz/corpus" || status=$?
   if [ "$status" -ne 0 ]; then
-    for f in "$out"/artifacts/*; do
-      [ -e "$f" ] || continue
-      cp "$f" "$root/fuzz/regressions/$name-$(basename "$f")"
-      echo "crashing input kept as fuzz/regressions/$name-$(basename "$f")"
-    done
+    keep_findings "$out/artifacts" "$root/fuzz/regressions" "$name-" crashing
     echo "fuzzing $name found a failure (exit $status)" >&2
     exit "$status"
   fi

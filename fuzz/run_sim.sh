@@ -12,6 +12,7 @@
 # kept in tests/sim/fuzz-found/ and `vt_sim --bytes FILE` replays it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/fuzz/keep_findings.sh"
 secs=${1:-60}
 build=${VT_BUILD:-$root/build}
 out=${VT_SIM_FUZZ_BUILD:-$root/build-simfuzz}
@@ -48,12 +49,7 @@ ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" "$out/sim_fuzz" -max_total_time=
   "$out/corpus" || status=$?
 
 if [ "$status" -ne 0 ]; then
-  mkdir -p "$root/tests/sim/fuzz-found"
-  for f in "$out"/artifacts/*; do
-    [ -e "$f" ] || continue
-    cp "$f" "$root/tests/sim/fuzz-found/$(basename "$f")"
-    echo "failing input kept as tests/sim/fuzz-found/$(basename "$f")"
-  done
+  keep_findings "$out/artifacts" "$root/tests/sim/fuzz-found" "" failing
   echo "simulator fuzzing found a failure (exit $status)" >&2
   exit "$status"
 fi

@@ -204,7 +204,10 @@ int CRecordingHost::Push(int nUpdateType, const std::vector<CTaskRecord*>& aryRe
 	return pSink->UpdateTaskRecs(nUpdateType, &ary);
 }
 
-std::string JoinTaskIDs(const CStringArray* pAry)
+// The items of pAry as text (fnText of each), joined with ","; "<null>" for
+// no array.
+template <class TArray, class TText>
+static std::string JoinItems(const TArray* pAry, TText fnText)
 {
 	std::string strResult;
 	if (pAry == nullptr)
@@ -213,24 +216,22 @@ std::string JoinTaskIDs(const CStringArray* pAry)
 	{
 		if (i > 0)
 			strResult += ",";
-		strResult += (LPCTSTR)pAry->GetAt(i);
+		strResult += fnText(pAry->GetAt(i));
 	}
 	return strResult;
 }
 
+std::string JoinTaskIDs(const CStringArray* pAry)
+{
+	return JoinItems(pAry, [](const CString& str) { return (LPCTSTR)str; });
+}
+
 static std::string JoinRecords(const CPtrArray* pAry)
 {
-	std::string strResult;
-	if (pAry == nullptr)
-		return "<null>";
-	for (int i = 0; i < pAry->GetSize(); i++)
-	{
-		if (i > 0)
-			strResult += ",";
-		CTaskRecord* pRecord = (CTaskRecord*)pAry->GetAt(i);
-		strResult += pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>";
-	}
-	return strResult;
+	return JoinItems(pAry, [](void* p) {
+		CTaskRecord* pRecord = (CTaskRecord*)p;
+		return pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>";
+	});
 }
 
 CTaskRecord* NewTestRecord(const char* pszTaskID, int nStatus, __time32_t nSetTime, const char* pszAccTradeID,

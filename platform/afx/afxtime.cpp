@@ -107,6 +107,18 @@ CString FormatTm(LPCTSTR pFormat, const struct tm& tm) {
     return result;
 }
 
+// A broken-down time as a SYSTEMTIME (whole seconds).
+void SystemTimeFromTm(const struct tm& tm, SYSTEMTIME& st) {
+    st.wYear = WORD(tm.tm_year + 1900);
+    st.wMonth = WORD(tm.tm_mon + 1);
+    st.wDayOfWeek = WORD(tm.tm_wday);
+    st.wDay = WORD(tm.tm_mday);
+    st.wHour = WORD(tm.tm_hour);
+    st.wMinute = WORD(tm.tm_min);
+    st.wSecond = WORD(tm.tm_sec);
+    st.wMilliseconds = 0;
+}
+
 CString LoadFormat(UINT nFormatID) {
     CString s;
     s.LoadString(nFormatID);
@@ -186,14 +198,7 @@ struct tm* CTime::GetGmtTm(struct tm* ptm) const {
 BOOL CTime::GetAsSystemTime(SYSTEMTIME& st) const {
     struct tm tm;
     if (!GetLocalTm(&tm)) return FALSE;
-    st.wYear = WORD(tm.tm_year + 1900);
-    st.wMonth = WORD(tm.tm_mon + 1);
-    st.wDayOfWeek = WORD(tm.tm_wday);
-    st.wDay = WORD(tm.tm_mday);
-    st.wHour = WORD(tm.tm_hour);
-    st.wMinute = WORD(tm.tm_min);
-    st.wSecond = WORD(tm.tm_sec);
-    st.wMilliseconds = 0;
+    SystemTimeFromTm(tm, st);
     return TRUE;
 }
 
@@ -306,14 +311,7 @@ int COleDateTime::SetTime(int nHour, int nMin, int nSec) { return SetDateTime(18
 BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& st) const {
     struct tm tm;
     if (m_status != valid || !TmFromDate(m_dt, tm)) return FALSE;
-    st.wYear = WORD(tm.tm_year + 1900);
-    st.wMonth = WORD(tm.tm_mon + 1);
-    st.wDayOfWeek = WORD(tm.tm_wday);
-    st.wDay = WORD(tm.tm_mday);
-    st.wHour = WORD(tm.tm_hour);
-    st.wMinute = WORD(tm.tm_min);
-    st.wSecond = WORD(tm.tm_sec);
-    st.wMilliseconds = 0;
+    SystemTimeFromTm(tm, st);
     return TRUE;
 }
 

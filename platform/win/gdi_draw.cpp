@@ -354,6 +354,30 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 
 // ---------------------------------------------------------------- blits
 
+namespace {
+
+// The pattern a raster operation combines: the destination's brush (none
+// when it cannot be read).
+Paint BlitPattern(DC* dc) {
+    Paint pat;
+    if (!CopyBrush(dc, dc->st.brush, pat)) pat = Paint();
+    return pat;
+}
+
+// The colours of a blit from src to dc for its mono conversions (see
+// BlitColors): the source's background colour, the destination's background
+// and text colours.
+BlitColors BlitColorsOf(DC* dc, DC* src) {
+    BlitColors colors;
+    colors.srcMono = src->mono();
+    colors.srcBk = PixelFromColor(src->st.bk & 0xFFFFFF);
+    colors.dstBk = PixelFromColor(dc->st.bk & 0xFFFFFF);
+    colors.dstText = PixelFromColor(dc->st.text & 0xFFFFFF);
+    return colors;
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     if (!RopUsesSource(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
     DC* dc = LookupDC(hdc);
@@ -364,13 +388,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     Surface* ss = src->surface();
     DrawScope scope(dc);
     if (!ss || !scope.t.Valid()) return TRUE;
-    Paint pat;
-    if (!CopyBrush(dc, dc->st.brush, pat)) pat = Paint();
-    BlitColors colors;
-    colors.srcMono = src->mono();
-    colors.srcBk = PixelFromColor(src->st.bk & 0xFFFFFF);
-    colors.dstBk = PixelFromColor(dc->st.bk & 0xFFFFFF);
-    colors.dstText = PixelFromColor(dc->st.text & 0xFFFFFF);
+    Paint pat = BlitPattern(dc);
+    BlitColors colors = BlitColorsOf(dc, src);
     Blit(scope.t, dc->SX(x), dc->SY(y), cx, cy, *ss, src->SX(x1), src->SY(y1), rop, pat, colors);
     return TRUE;
 }
@@ -387,13 +406,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     Surface* ss = src->surface();
     DrawScope scope(dc);
     if (!ss || !scope.t.Valid()) return TRUE;
-    Paint pat;
-    if (!CopyBrush(dc, dc->st.brush, pat)) pat = Paint();
-    BlitColors colors;
-    colors.srcMono = src->mono();
-    colors.srcBk = PixelFromColor(src->st.bk & 0xFFFFFF);
-    colors.dstBk = PixelFromColor(dc->st.bk & 0xFFFFFF);
-    colors.dstText = PixelFromColor(dc->st.text & 0xFFFFFF);
+    Paint pat = BlitPattern(dc);
+    BlitColors colors = BlitColorsOf(dc, src);
     RECT d{dc->SX(xDest), dc->SY(yDest), dc->SX(xDest + wDest), dc->SY(yDest + hDest)};
     RECT s{src->SX(xSrc), src->SY(ySrc), src->SX(xSrc + wSrc), src->SY(ySrc + hSrc)};
     StretchBlit(scope.t, d, *ss, s, rop, pat, colors);

@@ -41,6 +41,18 @@ void Now(int64_t& secs, int& ms) {
     ms = int(ts.tv_nsec / 1000000);
 }
 
+// Now broken down by toTm (localtime_r or gmtime_r) into *st.
+void NowAsSystemTime(struct tm* (*toTm)(const time_t*, struct tm*), LPSYSTEMTIME st) {
+    if (!st) return;
+    int64_t s;
+    int ms;
+    Now(s, ms);
+    time_t t = static_cast<time_t>(s);
+    struct tm tm;
+    toTm(&t, &tm);
+    ToSystemTime(tm, ms, st);
+}
+
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -72,27 +84,9 @@ __time32_t VtGetCurrentTime() {
     return static_cast<__time32_t>(s);
 }
 
-void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
-    if (!lpSystemTime) return;
-    int64_t s;
-    int ms;
-    Now(s, ms);
-    time_t t = static_cast<time_t>(s);
-    struct tm tm;
-    localtime_r(&t, &tm);
-    ToSystemTime(tm, ms, lpSystemTime);
-}
+void GetLocalTime(LPSYSTEMTIME lpSystemTime) { NowAsSystemTime(localtime_r, lpSystemTime); }
 
-void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-    if (!lpSystemTime) return;
-    int64_t s;
-    int ms;
-    Now(s, ms);
-    time_t t = static_cast<time_t>(s);
-    struct tm tm;
-    gmtime_r(&t, &tm);
-    ToSystemTime(tm, ms, lpSystemTime);
-}
+void GetSystemTime(LPSYSTEMTIME lpSystemTime) { NowAsSystemTime(gmtime_r, lpSystemTime); }
 
 void GetSystemTimeAsFileTime(LPFILETIME lpFileTime) {
     if (!lpFileTime) return;

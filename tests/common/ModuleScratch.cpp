@@ -7,11 +7,18 @@
 
 namespace fs = std::filesystem;
 
+static fs::path s_parent = "/tmp";
+
+void CModuleScratch::SetParentFolder(const fs::path& parent)
+{
+	s_parent = parent;
+}
+
 bool CModuleScratch::Open(const std::string& strName, __time32_t nNow, std::string& strError)
 {
 	UseTraderZone();
 	::CoInitialize(NULL);
-	std::string strTemplate = "/tmp/vt-" + strName + "-XXXXXX";
+	std::string strTemplate = (s_parent / ("vt-" + strName + "-XXXXXX")).string();
 	if (::mkdtemp(strTemplate.data()) == nullptr)
 	{
 		strError = "mkdtemp " + strTemplate;

@@ -22,9 +22,14 @@ public:
 	CModuleScratch& operator=(const CModuleScratch&) = delete;
 
 	// The trader's zone, COM on this thread, a new folder
-	// /tmp/vt-<strName>-XXXXXX and the clock fixed at nNow. False, with the
-	// reason, when no folder can be made.
+	// <parent>/vt-<strName>-XXXXXX (parent: /tmp, or the one of
+	// SetParentFolder) and the clock fixed at nNow. False, with the reason,
+	// when no folder can be made.
 	bool Open(const std::string& strName, __time32_t nNow, std::string& strError);
+	// Where the following Opens of the process make their folders (an
+	// existing folder; the simulator's fuzz front end gives one that goes
+	// with its process however that ends).
+	static void SetParentFolder(const std::filesystem::path& parent);
 	// Unloads the host's module, lets the clock run again, removes the folder
 	// with everything in it and uninitialises COM. Nothing when not open.
 	void Close(CRecordingHost& host);
