@@ -1,9 +1,6 @@
 // vt_blockcache.cpp - the per-thread free lists of small blocks.
 #include "vt_blockcache.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,8 +19,6 @@ namespace {
 
 constexpr size_t kClasses = kMaxCachedBlock / kBlockClassStep;
 constexpr unsigned kMaxPerClass = 32;
-// Blocks from this size on are asked to be backed by huge pages.
-constexpr size_t kHugeBlock = size_t(8) << 20;
 
 // One thread's free lists, allocated when the thread first gives a block
 // back. The thread-local part is only a pointer and a flag, in the initial
@@ -71,17 +66,7 @@ void* TakeBlock(size_t nBlockSize) {
             return block;
         }
     }
-    void* block = std::malloc(nBlockSize);
-    if (block != nullptr && nBlockSize >= kHugeBlock) {
-        // A block this large holds a whole file's text, written through once
-        // (a task file being saved): backed by huge pages where the system
-        // has them, it takes one page fault per 2 MB instead of one per 4 KB.
-        const uintptr_t huge = uintptr_t(2) << 20;
-        uintptr_t first = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
-        uintptr_t last = (reinterpret_cast<uintptr_t>(block) + nBlockSize) & ~(huge - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-    return block;
+    return std::malloc(nBlockSize);
 }
 
 void GiveBlock(void* pBlock, size_t nBlockSize) {
