@@ -71,7 +71,10 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-void BM_HistoryRead_Pugixml(benchmark::State& state)
+// The file's "TaskRecord" nodes through pugixml: read, parse in place and
+// select; with kAttributes also the reader's 20 attributes of each record.
+template <bool kAttributes>
+void ReadThroughPugixml(benchmark::State& state)
 {
     const std::string& path = HistoryFile();
     long long checksum = 0;
@@ -82,8 +85,11 @@ void BM_HistoryRead_Pugixml(benchmark::State& state)
             state.SkipWithError("parse failed");
             return;
         }
-        pugi::xml_node data = doc.select_node("/Result/Data").node();
-        pugi::xpath_node_set records = data.select_nodes("TaskRecord");
+        pugi::xpath_node_set records = doc.select_node("/Result/Data").node().select_nodes("TaskRecord");
+        if (!kAttributes) {
+            benchmark::DoNotOptimize(records.size());
+            continue;
+        }
         for (const pugi::xpath_node& r : records) {
             pugi::xml_node n = r.node();
             for (const char* name : kTextNames)
@@ -93,11 +99,15 @@ void BM_HistoryRead_Pugixml(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    state.counters["records"] = kRecords;
+    if (kAttributes)
+        state.counters["records"] = kRecords;
 }
-BENCHMARK(BM_HistoryRead_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_HistoryRead_CXmlDoc(benchmark::State& state)
+// The same through CXmlDoc, the way the history reader goes: LoadXml,
+// "/Result/Data", "TaskRecord", get_item of each record and, with
+// kAttributes, the attribute readers.
+template <bool kAttributes>
+void ReadThroughCXmlDoc(benchmark::State& state)
 {
     CoInitialize(NULL);
     CString strPath(VtUnixPathToWindows(HistoryFile().c_str()).c_str());
@@ -116,7 +126,9 @@ void BM_HistoryRead_CXmlDoc(benchmark::State& state)
         pData->selectNodes(bstrRecord, &pList);
         long nCount = 0;
         pList->get_length(&nCount);
-        for (long i = 0; i < nCount; ++i) {
+        if (!kAttributes)
+            benchmark::DoNotOptimize(nCount);
+        for (long i = 0; kAttributes && i < nCount; ++i) {
             IXMLDOMNode* pNode = NULL;
             if (FAILED(pList->get_item(i, &pNode)) || pNode == NULL)
                 continue;
@@ -134,49 +146,26 @@ void BM_HistoryRead_CXmlDoc(benchmark::State& state)
         }
         pList->Release();
         pData->Release();
-        benchmark::DoNotOptimize(checksum);
+        if (kAttributes)
+            benchmark::DoNotOptimize(checksum);
     }
-    state.counters["records"] = kRecords;
+    if (kAttributes)
+        state.counters["records"] = kRecords;
     CoUninitialize();
 }
+
+void BM_HistoryRead_Pugixml(benchmark::State& state) { ReadThroughPugixml<true>(state); }
+BENCHMARK(BM_HistoryRead_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HistoryRead_CXmlDoc(benchmark::State& state) { ReadThroughCXmlDoc<true>(state); }
 BENCHMARK(BM_HistoryRead_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The loading part alone: the file to the "TaskRecord" node list, no
 // attribute read (where the time of the two above goes).
-void BM_HistoryLoad_Pugixml(benchmark::State& state)
-{
-    const std::string& path = HistoryFile();
-    for (auto _ : state) {
-        std::string bytes = ReadAll(path);
-        pugi::xml_document doc;
-        doc.load_buffer_inplace(&bytes[0], bytes.size());
-        pugi::xpath_node_set records = doc.select_node("/Result/Data").node().select_nodes("TaskRecord");
-        benchmark::DoNotOptimize(records.size());
-    }
-}
+void BM_HistoryLoad_Pugixml(benchmark::State& state) { ReadThroughPugixml<false>(state); }
 BENCHMARK(BM_HistoryLoad_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_HistoryLoad_CXmlDoc(benchmark::State& state)
-{
-    CoInitialize(NULL);
-    CString strPath(VtUnixPathToWindows(HistoryFile().c_str()).c_str());
-    _bstr_t bstrData("/Result/Data");
-    _bstr_t bstrRecord("TaskRecord");
-    for (auto _ : state) {
-        CXmlDoc xmlDoc;
-        xmlDoc.LoadXml(strPath);
-        IXMLDOMNode* pData = NULL;
-        xmlDoc.GetRootNode()->selectSingleNode(bstrData, &pData);
-        IXMLDOMNodeList* pList = NULL;
-        pData->selectNodes(bstrRecord, &pList);
-        long nCount = 0;
-        pList->get_length(&nCount);
-        benchmark::DoNotOptimize(nCount);
-        pList->Release();
-        pData->Release();
-    }
-    CoUninitialize();
-}
+void BM_HistoryLoad_CXmlDoc(benchmark::State& state) { ReadThroughCXmlDoc<false>(state); }
 BENCHMARK(BM_HistoryLoad_CXmlDoc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

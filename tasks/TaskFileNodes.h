@@ -28,8 +28,10 @@
 #include "XmlDoc.h"
 
 // The largest task file or day file that is read: 256 MB, more than four
-// times a day file of 100,000 records (about 57 MB). Reading a file costs
-// about twice its size in memory.
+// times a day file of 100,000 records (about 57 MB). A file in the task
+// files' shape is read a block (1 MB) at a time and costs little more than
+// its records; any other file is loaded whole, which costs about three
+// times its size while it is read.
 #define TASKFILE_MAX_SIZE ((ULONGLONG)256 * 1024 * 1024)
 
 enum TASKFILE_STEP

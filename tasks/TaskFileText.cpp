@@ -115,48 +115,6 @@ const CAttrBytes& AttrBytes()
 }
 
 
-// The local time of the minute that holds t, kept for the next call: the
-// records of a file lie close together in time, and a time zone changes its
-// offset only at a whole minute.
-struct MINUTE_CACHE
-{
-	long long nMinute = 0;
-	bool bValid = false;
-	struct tm tmMinute = {};
-};
-
-// A record line holds two times (set and record time) that are usually in
-// different minutes: a few entries, chosen by the minute.
-const int kMinuteEntries = 4;
-thread_local MINUTE_CACHE t_aMinutes[kMinuteEntries];
-
-bool LocalTm(__time32_t t, struct tm* ptm)
-{
-	long long nMinute = (long long)t >= 0 ? (long long)t / 60 : -((59 - (long long)t) / 60);
-	int nSecond = (int)((long long)t - nMinute * 60);
-	MINUTE_CACHE& t_minute = t_aMinutes[(unsigned long long)nMinute % kMinuteEntries];
-	if (!t_minute.bValid || t_minute.nMinute != nMinute)
-	{
-		time_t tStart = (time_t)(nMinute * 60);
-		struct tm tmStart;
-		if (localtime_r(&tStart, &tmStart) == NULL)
-			return false;
-		if (tmStart.tm_sec != 0)
-		{
-			// A zone that counts leap seconds: no shortcut.
-			time_t tt = t;
-			t_minute.bValid = false;
-			return localtime_r(&tt, ptm) != NULL;
-		}
-		t_minute.nMinute = nMinute;
-		t_minute.tmMinute = tmStart;
-		t_minute.bValid = true;
-	}
-	*ptm = t_minute.tmMinute;
-	ptm->tm_sec = nSecond;
-	return true;
-}
-
 // Writes n as nDigits decimal digits (n is not negative and fits).
 void PutDigits(char* p, int n, int nDigits)
 {
@@ -167,26 +125,78 @@ void PutDigits(char* p, int n, int nDigits)
 	}
 }
 
+// "%Y%m%d-%H%M" of a local time into psz (13 bytes); FALSE for a year that
+// is not four digits.
+BOOL FormatMinute(const struct tm& tmLocal, char* psz)
+{
+	int nYear = tmLocal.tm_year + 1900;
+	if (nYear < 1000 || nYear > 9999)
+		return FALSE;
+	PutDigits(psz, nYear, 4);
+	PutDigits(psz + 4, tmLocal.tm_mon + 1, 2);
+	PutDigits(psz + 6, tmLocal.tm_mday, 2);
+	psz[8] = '-';
+	PutDigits(psz + 9, tmLocal.tm_hour, 2);
+	PutDigits(psz + 11, tmLocal.tm_min, 2);
+	return TRUE;
+}
+
+// The local time of the minute that holds t, as text, kept for the next
+// call: the records of a file lie close together in time, and a time zone
+// changes its offset only at a whole minute.
+struct MINUTE_CACHE
+{
+	long long nMinute = 0;
+	bool bValid = false;
+	bool bFormatted = false;  // the year has four digits: szMinute holds the text
+	char szMinute[13] = {};   // "%Y%m%d-%H%M"
+};
+
+// A record line holds two times (set and record time) that are usually in
+// different minutes: a few entries, chosen by the minute.
+const int kMinuteEntries = 4;
+thread_local MINUTE_CACHE t_aMinutes[kMinuteEntries];
+
 // "%Y%m%d" or "%Y%m%d-%H%M%S" into psz (16 bytes); the length, or 0 when
 // the time has no local time or a year that is not four digits (the caller
 // then asks CTime).
 int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 {
-	struct tm tmLocal;
-	if (!LocalTm(t, &tmLocal))
+	long long nMinute = (long long)t >= 0 ? (long long)t / 60 : -((59 - (long long)t) / 60);
+	int nSecond = (int)((long long)t - nMinute * 60);
+	MINUTE_CACHE& t_minute = t_aMinutes[(unsigned long long)nMinute % kMinuteEntries];
+	if (!t_minute.bValid || t_minute.nMinute != nMinute)
+	{
+		time_t tStart = (time_t)(nMinute * 60);
+		struct tm tmStart;
+		if (localtime_r(&tStart, &tmStart) == NULL)
+			return 0;
+		if (tmStart.tm_sec != 0)
+		{
+			// A zone that counts leap seconds: no shortcut.
+			t_minute.bValid = false;
+			time_t tt = t;
+			struct tm tmLocal;
+			if (localtime_r(&tt, &tmLocal) == NULL || !FormatMinute(tmLocal, psz))
+				return 0;
+			if (!bWithTime)
+				return 8;
+			PutDigits(psz + 13, tmLocal.tm_sec, 2);
+			return 15;
+		}
+		t_minute.nMinute = nMinute;
+		t_minute.bFormatted = FormatMinute(tmStart, t_minute.szMinute) != FALSE;
+		t_minute.bValid = true;
+	}
+	if (!t_minute.bFormatted)
 		return 0;
-	int nYear = tmLocal.tm_year + 1900;
-	if (nYear < 1000 || nYear > 9999)
-		return 0;
-	PutDigits(psz, nYear, 4);
-	PutDigits(psz + 4, tmLocal.tm_mon + 1, 2);
-	PutDigits(psz + 6, tmLocal.tm_mday, 2);
 	if (!bWithTime)
+	{
+		memcpy(psz, t_minute.szMinute, 8);
 		return 8;
-	psz[8] = '-';
-	PutDigits(psz + 9, tmLocal.tm_hour, 2);
-	PutDigits(psz + 11, tmLocal.tm_min, 2);
-	PutDigits(psz + 13, tmLocal.tm_sec, 2);
+	}
+	memcpy(psz, t_minute.szMinute, 13);
+	PutDigits(psz + 13, nSecond, 2);
 	return 15;
 }
 

@@ -197,6 +197,7 @@ private:
     std::string m_out;
     std::vector<VT_XML_ATTRIBUTE> m_given;
     std::vector<std::string> m_lastNames;  // of the last record: known to be distinct
+    bool m_sameAsLast = false;             // the tag's names so far are the last record's, in order
 };
 
 bool Reader::run()
@@ -354,6 +355,7 @@ Outcome Reader::openTag(const unsigned char*& p, const unsigned char* end, const
 Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bool empty)
 {
     m_attrs.clear();
+    m_sameAsLast = true;
     m_out.clear();
     for (;;) {
         const unsigned char* s = q;
@@ -381,10 +383,21 @@ Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bo
             return kNo;  // attributes are set apart by white space
         Attr a;
         a.name = q;
-        while (q < end && isNameChar(*q))
-            ++q;
-        if (q == end)
-            return kNeedMore;
+        // The records repeat the last one's names in the same places: a
+        // name that is the last record's name at this place followed by
+        // "=" is that name (a name ends before "=").
+        size_t k = m_attrs.size();
+        const std::string* pLast = m_sameAsLast && k < m_lastNames.size() ? &m_lastNames[k] : nullptr;
+        if (pLast != nullptr && static_cast<size_t>(end - q) > pLast->size() && q[pLast->size()] == '=' &&
+            std::memcmp(q, pLast->data(), pLast->size()) == 0) {
+            q += pLast->size();
+        } else {
+            m_sameAsLast = false;
+            while (q < end && isNameChar(*q))
+                ++q;
+            if (q == end)
+                return kNeedMore;
+        }
         a.nameLen = static_cast<size_t>(q - a.name);
         if (*q != '=')
             return kNo;
@@ -408,6 +421,7 @@ Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bo
 Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigned char quote, size_t& at,
                       size_t& len, bool& copied)
 {
+    const Tables& t = m_t;  // kept in a register: the stores to m_out could alias a member
     const unsigned char* start = q;
     const unsigned char* kept = q;  // the bytes in [start, kept) have not been copied yet
     copied = false;
@@ -434,14 +448,14 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
                 q += __builtin_ctz(mask);
             }
 #endif
-            unsigned char c = m_t.cls[*q];
+            unsigned char c = t.cls[*q];
             if (c == kPlain || ((c == kApos || c == kQuot) && c != closing)) {
                 ++q;
                 continue;
             }
             if (c == kLead && end - q >= 2) {
                 unsigned trail = q[1];
-                if (trail >= 0x40 && trail <= 0xFE && m_t.same[*q - 0x81][trail - 0x40]) {
+                if (trail >= 0x40 && trail <= 0xFE && t.same[*q - 0x81][trail - 0x40]) {
                     q += 2;
                     continue;
                 }
@@ -450,7 +464,7 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
         }
         if (q == end)
             return kNeedMore;
-        unsigned char c = m_t.cls[*q];
+        unsigned char c = t.cls[*q];
         if (c == closing) {
             if (copied) {
                 m_out.append(reinterpret_cast<const char*>(kept), static_cast<size_t>(q - kept));
@@ -475,7 +489,7 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
             unsigned trail = q[1];
             if (trail < 0x40 || trail > 0xFE)
                 return kNo;
-            uint32_t v = m_t.pair[*q - 0x81][trail - 0x40];
+            uint32_t v = t.pair[*q - 0x81][trail - 0x40];
             if (v == 0)
                 return kNo;
             m_out.push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -553,14 +567,8 @@ bool Reader::appendRef(const unsigned char* name, size_t len)
 bool Reader::noDuplicates()
 {
     size_t n = m_attrs.size();
-    if (n == m_lastNames.size()) {
-        bool same = true;
-        for (size_t i = 0; i < n && same; ++i)
-            same = m_lastNames[i].size() == m_attrs[i].nameLen &&
-                   std::memcmp(m_lastNames[i].data(), m_attrs[i].name, m_attrs[i].nameLen) == 0;
-        if (same)
-            return true;
-    }
+    if (m_sameAsLast && n == m_lastNames.size())
+        return true;  // every name was found to be the last record's (attributes)
     for (size_t i = 1; i < n; ++i)
         for (size_t j = 0; j < i; ++j)
             if (m_attrs[i].nameLen == m_attrs[j].nameLen &&
