@@ -239,16 +239,30 @@ BOOL CViewHisTaskRecord::AddRecords()
 		// record: each pair is asked once.
 		m_aryRowTaskRec.SetSize(0, m_aryTaskRec.GetSize());
 		std::map<std::pair<int, std::string_view>, BOOL> mapShown;
+		const CTaskRecord* pLast = NULL;  // the last record asked about, and its answer
+		BOOL bLastShown = FALSE;
 		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		{
 			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 			if (pRecord == NULL)
 				continue;
-			std::pair<int, std::string_view> key(pRecord->nAccType, std::string_view((LPCTSTR)pRecord->strAccTradeID));
-			auto it = mapShown.find(key);
-			if (it == mapShown.end())
-				it = mapShown.emplace(key, IsAccountSelected(pRecord->nAccType, &pRecord->strAccTradeID)).first;
-			if (it->second)
+			BOOL bShown;
+			if (pLast != NULL && pLast->nAccType == pRecord->nAccType &&
+			    (LPCTSTR)pLast->strAccTradeID == (LPCTSTR)pRecord->strAccTradeID)
+			{
+				bShown = bLastShown;  // the same text (shared)
+			}
+			else
+			{
+				std::pair<int, std::string_view> key(pRecord->nAccType, std::string_view((LPCTSTR)pRecord->strAccTradeID));
+				auto it = mapShown.find(key);
+				if (it == mapShown.end())
+					it = mapShown.emplace(key, IsAccountSelected(pRecord->nAccType, &pRecord->strAccTradeID)).first;
+				bShown = it->second;
+			}
+			pLast = pRecord;
+			bLastShown = bShown;
+			if (bShown)
 				m_aryRowTaskRec.Add(pRecord);
 		}
 
@@ -398,8 +412,26 @@ void CViewHisTaskRecord::MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CT
 		return;
 	auto fnAhead = [](const CTaskRecord* a, const CTaskRecord* b) { return GoesAheadOnRead(a, b) != FALSE; };
 	// A file lists its records in the history's order: most need no sort.
-	if (!std::is_sorted(aryRead.begin(), aryRead.end(), fnAhead))
+	// One in the opposite order (oldest first) is turned round, each run of
+	// tied records turned back so that they keep their order: what the
+	// stable sort gives.
+	if (std::is_sorted(aryRead.rbegin(), aryRead.rend(), fnAhead) &&
+	    !std::is_sorted(aryRead.begin(), aryRead.end(), fnAhead))
+	{
+		std::reverse(aryRead.begin(), aryRead.end());
+		for (size_t i = 0; i < aryRead.size();)
+		{
+			size_t j = i + 1;
+			while (j < aryRead.size() && !fnAhead(aryRead[i], aryRead[j]))
+				j++;
+			std::reverse(aryRead.begin() + (std::ptrdiff_t)i, aryRead.begin() + (std::ptrdiff_t)j);
+			i = j;
+		}
+	}
+	else if (!std::is_sorted(aryRead.begin(), aryRead.end(), fnAhead))
+	{
 		std::stable_sort(aryRead.begin(), aryRead.end(), fnAhead);
+	}
 
 	int nCount = (int)pAryTaskRec->GetSize();
 	if (nCount == 0)

@@ -107,6 +107,13 @@ CString FormatTm(LPCTSTR pFormat, const struct tm& tm) {
     return result;
 }
 
+// time broken down by toTm (localtime_r or gmtime_r) into *dst; null when
+// it cannot be.
+struct tm* BrokenDown(__time32_t time, struct tm* (*toTm)(const time_t*, struct tm*), struct tm* dst) {
+    time_t t = time;
+    return toTm(&t, dst) ? dst : nullptr;
+}
+
 // A broken-down time as a SYSTEMTIME (whole seconds).
 void SystemTimeFromTm(const struct tm& tm, SYSTEMTIME& st) {
     st.wYear = WORD(tm.tm_year + 1900);
@@ -179,20 +186,15 @@ CTime::CTime(const FILETIME& ft, int nDST) {
     m_time = (secs < INT32_MIN || secs > INT32_MAX) ? -1 : static_cast<__time32_t>(secs);
 }
 
+// Each of the two keeps its own buffer for callers that give none.
 struct tm* CTime::GetLocalTm(struct tm* ptm) const {
     static thread_local struct tm s_tm;
-    time_t t = m_time;
-    struct tm* dst = ptm ? ptm : &s_tm;
-    if (!localtime_r(&t, dst)) return nullptr;
-    return dst;
+    return BrokenDown(m_time, localtime_r, ptm ? ptm : &s_tm);
 }
 
 struct tm* CTime::GetGmtTm(struct tm* ptm) const {
     static thread_local struct tm s_tm;
-    time_t t = m_time;
-    struct tm* dst = ptm ? ptm : &s_tm;
-    if (!gmtime_r(&t, dst)) return nullptr;
-    return dst;
+    return BrokenDown(m_time, gmtime_r, ptm ? ptm : &s_tm);
 }
 
 BOOL CTime::GetAsSystemTime(SYSTEMTIME& st) const {

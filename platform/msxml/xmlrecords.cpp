@@ -43,6 +43,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -206,7 +207,10 @@ bool Reader::run()
     static const char kDeclQuot[] = "<?xml version=\"1.0\" encoding=\"big5\"?>";
     const size_t declLen = sizeof kDeclApos - 1;
 
-    std::vector<unsigned char> block(1 << 20);
+    // The block's bytes are only ever read after they were read from the
+    // file: it is not cleared.
+    size_t cap = 1 << 20;
+    std::unique_ptr<unsigned char[]> block(new unsigned char[cap]);
     size_t fill = 0;     // bytes in the block
     size_t pos = 0;      // the first byte not yet taken
     bool eof = false;
@@ -215,15 +219,20 @@ bool Reader::run()
         // Refill: keep what is not taken yet, read up to the block's end.
         if (!eof) {
             if (pos > 0) {
-                std::memmove(block.data(), block.data() + pos, fill - pos);
+                std::memmove(block.get(), block.get() + pos, fill - pos);
                 fill -= pos;
                 pos = 0;
             }
-            if (fill == block.size())
-                block.resize(block.size() * 2);  // one tag larger than the block
+            if (fill == cap) {
+                // One tag larger than the block.
+                std::unique_ptr<unsigned char[]> larger(new unsigned char[cap * 2]);
+                std::memcpy(larger.get(), block.get(), fill);
+                block = std::move(larger);
+                cap *= 2;
+            }
             ssize_t r;
             do
-                r = ::read(m_fd, block.data() + fill, block.size() - fill);
+                r = ::read(m_fd, block.get() + fill, cap - fill);
             while (r < 0 && errno == EINTR);
             if (r < 0)
                 return false;
@@ -231,8 +240,8 @@ bool Reader::run()
                 eof = true;
             fill += static_cast<size_t>(r);
         }
-        const unsigned char* p = block.data() + pos;
-        const unsigned char* end = block.data() + fill;
+        const unsigned char* p = block.get() + pos;
+        const unsigned char* end = block.get() + fill;
         if (!declared) {
             if (static_cast<size_t>(end - p) < declLen) {
                 if (eof)
@@ -254,7 +263,7 @@ bool Reader::run()
                 break;
             }
         }
-        pos = static_cast<size_t>(p - block.data());
+        pos = static_cast<size_t>(p - block.get());
         if (eof)
             return pos == fill && m_stage == kEnd;
     }

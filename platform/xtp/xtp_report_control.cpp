@@ -622,7 +622,6 @@ void CXTPReportControl::LayoutScreenRows() {
     int y = rcBody.top;
     for (int i = m_nTopRow; i < nCount && y < rcBody.bottom; i++) {
         CXTPReportRow* pRow = m_pRows->GetAt(i);
-        pRow->m_nIndex = i;
         int nHeight = RowHeight(i);
         pRow->m_rcRow = CRect(rcBody.left, y, rcBody.right, y + nHeight);
         m_pScreenRows->m_arrRows.push_back(pRow);

@@ -590,7 +590,12 @@ CXTPReportRows::~CXTPReportRows() { Clear(); }
 CXTPReportRow* CXTPReportRows::GetAt(int nIndex) const {
     if (nIndex < 0 || nIndex >= (int)m_arrRows.size())
         return nullptr;
-    return m_arrRows[(size_t)nIndex];
+    // A row of the control's rows handed out by its position carries it
+    // from then on (the record's metrics of a row measured or drawn ask it).
+    CXTPReportRow* pRow = m_arrRows[(size_t)nIndex];
+    if (pRow->m_pControl != nullptr && pRow->m_pControl->GetRows() == this)
+        pRow->m_nIndex = nIndex;
+    return pRow;
 }
 
 int CXTPReportRows::IndexOf(const CXTPReportRow* pRow) const {

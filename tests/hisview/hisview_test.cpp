@@ -324,6 +324,30 @@ TEST_F(HisViewTest, QueryOfOneDayReadsThatDayAndAReversedRangeChangesNothing)
 // ---------------------------------------------------------------------------
 // Day files
 
+// A day file's records show newest first whatever order the file lists them
+// in; records with equal record and set times keep the file's order.
+TEST_F(HisViewTest, ADayFilesRecordsShowNewestFirstAndTiesKeepTheFilesOrder)
+{
+	const __time32_t t = kNow - kHour;
+	const struct { const char* pszCase; std::string strLines; std::vector<std::string> aryRows; } aCases[] = {
+		{ "newest first", Line("N3", t, t - 10) + Line("T1", t, t - 20) + Line("T2", t, t - 20) + Line("N1", t - 60, t),
+		  { "N3", "T1", "T2", "N1" } },
+		{ "oldest first", Line("N1", t - 60, t) + Line("T1", t, t - 20) + Line("T2", t, t - 20) + Line("N3", t, t - 10),
+		  { "N3", "T1", "T2", "N1" } },
+		{ "oldest first, all tied", Line("T1", t, t) + Line("T2", t, t) + Line("T3", t, t), { "T1", "T2", "T3" } },
+		{ "mixed", Line("M2", t - 5, t) + Line("M1", t - 9, t) + Line("T1", t, t) + Line("M3", t - 1, t) + Line("T2", t, t),
+		  { "T1", "T2", "M3", "M2", "M1" } },
+	};
+	for (const auto& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		WriteTestFile(DayFile(kNow), DayXml(c.strLines));
+		Open();
+		EXPECT_EQ(Rows(), c.aryRows);
+		Release();
+	}
+}
+
 TEST_F(HisViewTest, ADayFileHoldsEveryFieldEscapedWithLocalTimeTexts)
 {
 	Open();
