@@ -25,6 +25,8 @@
 #include "TaskStorage.h"
 #include "TraceSink.h"
 
+#include <cstring>
+
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
 
 BEGIN_MESSAGE_MAP(CTaskViewBase, CDialog)
@@ -343,7 +345,13 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 	int nCount = pRecords->GetCount();
 	if (pStrTaskID == NULL)
 		return nCount;
+	// The IDs compare as the list's comparison sees them: the bytes up to the
+	// first terminator. The key is measured once; a row's ID is read only as
+	// far as it can match (its first byte rejects nearly every row), never
+	// past its own terminator.
 	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
+	const char* pszKey = strKey.data();
+	size_t nKeyLen = strKey.size();
 	CRuntimeClass* pRowClass = RUNTIME_CLASS(CDatReportRecord);
 	for (int i = 0; i < nCount; i++)
 	{
@@ -353,7 +361,10 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 		CDatReportRecord* pRecord = pAny != NULL && pAny->GetRuntimeClass() == pRowClass
 		                                ? static_cast<CDatReportRecord*>(pAny)
 		                                : DYNAMIC_DOWNCAST(CDatReportRecord, pAny);
-		if (pRecord != NULL && CTaskIdIndex::Key(pRecord->m_strTaskID) == strKey)
+		if (pRecord == NULL)
+			continue;
+		LPCTSTR pszID = pRecord->m_strTaskID;
+		if (pszID[0] == pszKey[0] && strncmp(pszID, pszKey, nKeyLen) == 0 && pszID[nKeyLen] == '\0')
 			return i;
 	}
 	return nCount;
