@@ -108,10 +108,10 @@ void RememberReadableTaskFile(const CString& strPath)
 		RememberOutcome(strPath, stamp, TRUE);
 }
 
-void RememberWrittenTaskFile(const CString& strPath, const CString& strText)
+void RememberWrittenTaskFile(const CString& strPath, ULONGLONG nTextSize)
 {
 	TASKFILE_STAMP stamp;
-	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize == (ULONGLONG)strText.GetLength() &&
+	if (GetTaskFileKind(strPath, &stamp) == TASKFILE_KIND_FILE && stamp.nSize == nTextSize &&
 	    stamp.nSize <= TASKFILE_MAX_SIZE)
 		RememberOutcome(strPath, stamp, TRUE);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -612,6 +613,50 @@ TEST_F(HisViewTest, ASaveAcrossMidnightTakesOneReadingOfTheClock)
 	          std::string::npos)
 		<< strText;
 	EXPECT_FALSE(fs::exists(DayFile(nLate + 1)));
+}
+
+// A day's text goes to the disk in chunks while it is built: a large day
+// reads back whole, and a write that fails halfway leaves the old file as it
+// was, with no temporary beside it.
+TEST_F(HisViewTest, ALargeDayIsSavedWholeOrNotAtAll)
+{
+	std::string strLines;
+	std::vector<std::string> aryIDs;
+	for (int i = 0; i < 3000; i++)
+	{
+		std::string strID = "L" + std::to_string(10000 + i);
+		strLines += Line(strID.c_str(), kNow - kHour - i, kNow - kDay);
+		aryIDs.push_back(strID);
+	}
+	WriteTestFile(DayFile(kNow), DayXml(strLines));
+	Open();
+	ASSERT_EQ(Rows(), aryIDs);
+	m_pView->ReloadAccounts(FALSE);
+	const std::string strSaved = ReadTestFile(DayFile(kNow));
+	ASSERT_GT(strSaved.size(), (size_t)4 * 256 * 1024);  // several chunks
+	ASSERT_EQ(strSaved.compare(strSaved.size() - 17, 17, "</Data>\n</Result>"), 0);
+	Release();
+	Open();
+	EXPECT_EQ(Rows(), aryIDs);
+
+	for (int nth : { 1, 3 })
+	{
+		SCOPED_TRACE(nth);
+		m_host.m_aryLog.clear();
+		::VtInjectFileFault(VT_FOP_WRITE, nth, ENOSPC);
+		m_pView->ReloadAccounts(FALSE);
+		::VtClearFileFaults();
+		EXPECT_EQ(TraceLines("CTaskViewBase::SaveFile Exception."), std::vector<std::string>({ "CTaskViewBase::SaveFile Exception." }));
+		EXPECT_EQ(ReadTestFile(DayFile(kNow)), strSaved);
+		size_t nFiles = 0;
+		for (const auto& entry : fs::directory_iterator(Folder()))
+			nFiles += entry.is_regular_file();
+		EXPECT_EQ(nFiles, 1u);
+		m_pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+	}
+	m_pView->ReloadAccounts(FALSE);
+	EXPECT_EQ(ReadTestFile(DayFile(kNow)), strSaved);
 }
 
 // ---------------------------------------------------------------------------
