@@ -99,8 +99,9 @@ TEST(DemoBook, AFirstStartHasHundredsOfTasksUnderThreeAccountsAndTwoMonthsOfHist
 		setAccounts.insert(book[i].strAccount);
 		setIDs.insert(book[i].strTaskID);
 		EXPECT_LT(book[i].nSetTime, kNow);
-		if (i > 0)
+		if (i > 0) {
 			EXPECT_GE(book[i - 1].nSetTime, book[i].nSetTime);   // newest first
+		}
 	}
 	EXPECT_EQ(setAccounts.size(), 3u);
 	EXPECT_EQ(setIDs.size(), 300u);
