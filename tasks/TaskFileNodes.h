@@ -19,7 +19,7 @@
 // refused unread, so that a stray huge file costs neither time nor memory.
 //
 // Saving over a file that cannot be read would lose whatever the file still
-// holds: IsUnreadableTaskFile tells the saver (WriteTaskFile) to set
+// holds: IsUnreadableTaskFile tells the saver (CTaskFileWriter) to set
 // such a file aside first. The outcome of every read is remembered with the
 // file's size and times, so that a save right after a read of the same,
 // unchanged file does not read it again.
@@ -68,12 +68,11 @@ BOOL IsUnreadableTaskFile(const CString& strPath);
 // proven it unchanged since a read or a write of its own whose records read.
 void RememberReadableTaskFile(const CString& strPath);
 
-// The file at the path has just been saved with strText, a document of the
-// task files' template built by CTaskFileText, which puts every value in as
-// bytes the reader takes: such a file reads, so a save over it need not read
-// it while it stays as it is (the size of the text, and the times it has
-// now).
-void RememberWrittenTaskFile(const CString& strPath, const CString& strText);
+// The file at the path has just been saved with nTextSize bytes, a document
+// of the task files' template built by CTaskFileText, which puts every value
+// in as bytes the reader takes: such a file reads, so a save over it need not
+// read it while it stays as it is (that size, and the times it has now).
+void RememberWrittenTaskFile(const CString& strPath, ULONGLONG nTextSize);
 
 // Receives the records of a file read straight from its bytes, one call of
 // OnRecord (IVtXmlRecordSink) per record, in the file's order.
@@ -98,10 +97,13 @@ public:
 	// The attribute of that name, or NULL. Records are asked in the order
 	// their attributes were written: the search starts after the last found.
 	const VT_XML_ATTRIBUTE* Find(LPCTSTR lpszName);
+	const VT_XML_ATTRIBUTE* Find(const char* lpszName, size_t nLen);
 	BOOL GetString(LPCTSTR lpszName, CString* pStr);
 	void GetStringDef(LPCTSTR lpszName, CString* pStr, LPCTSTR lpszDefault);
 	// As GetAttrInt: _com_error for a value that is not a number.
 	BOOL GetInt(LPCTSTR lpszName, int* pnValue);
+	// The same for an attribute already found.
+	static BOOL GetInt(const VT_XML_ATTRIBUTE& attr, int* pnValue);
 	void GetIntDef(LPCTSTR lpszName, int* pnValue, int nDefault);
 
 private:

@@ -147,15 +147,37 @@ BOOL FormatMinute(const struct tm& tmLocal, char* psz)
 struct MINUTE_CACHE
 {
 	long long nMinute = 0;
-	bool bValid = false;
-	bool bFormatted = false;  // the year has four digits: szMinute holds the text
-	char szMinute[13] = {};   // "%Y%m%d-%H%M"
+	unsigned long long nUsed = 0;  // when it was last used (0: never filled)
+	bool bFormatted = false;       // the year has four digits: szMinute holds the text
+	char szMinute[13] = {};        // "%Y%m%d-%H%M"
 };
 
 // A record line holds two times (set and record time) that are usually in
-// different minutes: a few entries, chosen by the minute.
+// different minutes, each moving slowly from line to line: a few entries,
+// the one used least recently making room for a new minute, so that both
+// stay (a local time costs the C library a parse of the zone's rule).
 const int kMinuteEntries = 4;
 thread_local MINUTE_CACHE t_aMinutes[kMinuteEntries];
+thread_local unsigned long long t_nMinuteUses = 0;
+
+// The entry of the minute: a kept one, or the least recently used one
+// emptied for it (nUsed 0).
+MINUTE_CACHE& FindMinute(long long nMinute)
+{
+	MINUTE_CACHE* pOldest = &t_aMinutes[0];
+	for (MINUTE_CACHE& entry : t_aMinutes)
+	{
+		if (entry.nUsed != 0 && entry.nMinute == nMinute)
+		{
+			entry.nUsed = ++t_nMinuteUses;
+			return entry;
+		}
+		if (entry.nUsed < pOldest->nUsed)
+			pOldest = &entry;
+	}
+	pOldest->nUsed = 0;
+	return *pOldest;
+}
 
 // "%Y%m%d" or "%Y%m%d-%H%M%S" into psz (16 bytes); the length, or 0 when
 // the time has no local time or a year that is not four digits (the caller
@@ -164,8 +186,8 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 {
 	long long nMinute = (long long)t >= 0 ? (long long)t / 60 : -((59 - (long long)t) / 60);
 	int nSecond = (int)((long long)t - nMinute * 60);
-	MINUTE_CACHE& t_minute = t_aMinutes[(unsigned long long)nMinute % kMinuteEntries];
-	if (!t_minute.bValid || t_minute.nMinute != nMinute)
+	MINUTE_CACHE& t_minute = FindMinute(nMinute);
+	if (t_minute.nUsed == 0)
 	{
 		time_t tStart = (time_t)(nMinute * 60);
 		struct tm tmStart;
@@ -173,8 +195,8 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 			return 0;
 		if (tmStart.tm_sec != 0)
 		{
-			// A zone that counts leap seconds: no shortcut.
-			t_minute.bValid = false;
+			// A zone that counts leap seconds: no shortcut (the entry stays
+			// empty).
 			time_t tt = t;
 			struct tm tmLocal;
 			if (localtime_r(&tt, &tmLocal) == NULL || !FormatMinute(tmLocal, psz))
@@ -186,7 +208,7 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 		}
 		t_minute.nMinute = nMinute;
 		t_minute.bFormatted = FormatMinute(tmStart, t_minute.szMinute) != FALSE;
-		t_minute.bValid = true;
+		t_minute.nUsed = ++t_nMinuteUses;
 	}
 	if (!t_minute.bFormatted)
 		return 0;
@@ -204,6 +226,27 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 
 void CTaskFileText::Grow(size_t n)
 {
+	if (m_pSink != NULL)
+	{
+		// The chunk is full: it goes to the sink and its buffer takes the
+		// next one. A chunk is TEXT_CHUNK bytes, or one value that asks for
+		// more room (AppendAttr then ends the chunk with it); a buffer grown
+		// for such a value is kept, but later chunks are again filled only
+		// to TEXT_CHUNK.
+		Flush();
+		size_t nChunk = std::max(n, (size_t)TEXT_CHUNK);
+		if (m_p == NULL || nChunk > m_nBuffer)
+		{
+			if (nChunk > (size_t)INT_MAX)
+				AfxThrowMemoryException();
+			if (m_p != NULL)
+				m_str.ReleaseBuffer(0);
+			m_p = m_str.GetBuffer((int)nChunk);
+			m_nBuffer = nChunk;
+		}
+		m_nCapacity = nChunk;
+		return;
+	}
 	// A CString holds up to INT_MAX bytes.
 	if (n > (size_t)INT_MAX - m_nLength)
 		AfxThrowMemoryException();
@@ -222,6 +265,14 @@ void CTaskFileText::Finish()
 	m_str.ReleaseBuffer((int)m_nLength);
 	m_p = NULL;
 	m_nCapacity = 0;
+}
+
+void CTaskFileText::Flush()
+{
+	if (m_pSink == NULL || m_nLength == 0)
+		return;
+	m_pSink->OnText(m_p, m_nLength);
+	m_nLength = 0;
 }
 
 CString CTaskFileText::GetText()
@@ -297,6 +348,10 @@ void CTaskFileText::AppendAttr(const CString& strValue)
 		p++;
 	}
 	m_nLength += (size_t)(pOut - pStart);
+	// The room made for a value larger than a chunk is not filled further:
+	// the chunk ends with it.
+	if (m_nCapacity > (size_t)TEXT_CHUNK && m_pSink != NULL)
+		m_nCapacity = std::max(m_nLength, (size_t)TEXT_CHUNK);
 }
 
 void CTaskFileText::AppendLocalTime(__time32_t t, BOOL bWithTime)

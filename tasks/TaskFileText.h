@@ -7,6 +7,11 @@
 // is never copied (formatting every line into its own string and appending
 // those, and then formatting the whole document once more, copies each byte
 // several times).
+//
+// A text that is saved as it is built goes instead, a chunk at a time, to a
+// sink (the file being written): the chunk's buffer is used again for the
+// next one, so the bytes are handed on while they are still in the cache and
+// a large file's text is never held whole.
 #pragma once
 
 #include <afxstr.h>
@@ -14,10 +19,28 @@
 #include <cstring>
 #include <string>
 
+// Takes the bytes of a text built with a sink, in order.
+class CTaskFileTextSink
+{
+public:
+	virtual void OnText(const char* p, size_t n) = 0;
+
+protected:
+	~CTaskFileTextSink() = default;
+};
+
 class CTaskFileText
 {
 public:
-	CTaskFileText() : m_p(NULL), m_nLength(0), m_nCapacity(0) {}
+	CTaskFileText() : m_pSink(NULL), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0) {}
+	// The text goes to the sink in chunks of about TEXT_CHUNK bytes (Flush
+	// hands over the rest); GetText and GetBytes then give only what is not
+	// handed over yet.
+	explicit CTaskFileText(CTaskFileTextSink* pSink)
+		: m_pSink(pSink), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0)
+	{
+	}
+	enum { TEXT_CHUNK = 256 * 1024 };
 	~CTaskFileText() { Finish(); }
 	CTaskFileText(const CTaskFileText&) = delete;
 	CTaskFileText& operator=(const CTaskFileText&) = delete;
@@ -53,6 +76,9 @@ public:
 	void AppendDocumentHead(const CString& strSaveTime, const CString& strSaveDate);
 	void AppendDocumentTail() { Append("</Data>\n</Result>"); }
 
+	// Hands what is built to the sink.
+	void Flush();
+
 	// The text: the string the text was built in, handed over without a copy.
 	CString GetText();
 	std::string GetBytes() const;
@@ -69,12 +95,14 @@ private:
 	// Ends the writing: the string holds the text.
 	void Finish();
 
+	CTaskFileTextSink* m_pSink;
 	// The text is written straight into the buffer of a CString (no copy
 	// when it is handed over); m_p is that buffer while the text grows.
 	CString m_str;
 	char*   m_p;
 	size_t  m_nLength;
-	size_t  m_nCapacity;
+	size_t  m_nCapacity;  // the bytes the text may take before it grows (or, with a sink, is handed on)
+	size_t  m_nBuffer;    // with a sink: the size of the buffer
 };
 
 

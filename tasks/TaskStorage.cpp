@@ -16,6 +16,8 @@
 #include "TaskFileNodes.h"
 #include "TraceSink.h"
 
+#include <algorithm>
+
 CString GetProgramFolder()
 {
 	TCHAR szPath[MAX_PATH] = { 0 };
@@ -161,8 +163,13 @@ static BOOL SetAsideUnreadableFile(const CString& strPath, CString& strSetAside)
 	return FALSE;
 }
 
-BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& strText)
+BOOL CTaskFileWriter::Open(LPCTSTR lpszWhere, const CString& strPath)
 {
+	m_strWhere = lpszWhere;
+	m_strPath = strPath;
+	m_nSize = 0;
+	m_bFailed = FALSE;
+
 	CString strTrace;
 	if (IsUnreadableTaskFile(strPath))
 	{
@@ -178,31 +185,65 @@ BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& str
 		TraceLine(strTrace, 0);
 	}
 
-	CAtomicFile file;
-	if (!file.Open(strPath))
+	if (!m_file.Open(strPath))
 	{
 		strTrace.Format("%s file.Open Fail. Path=[%s]", lpszWhere, (LPCTSTR)strPath);
 		TraceLine(strTrace, 0);
 		return FALSE;
 	}
+	return TRUE;
+}
 
-	CString strException;
-	strException.Format("%s Exception.", lpszWhere);
+void CTaskFileWriter::OnText(const char* p, size_t n)
+{
+	if (m_bFailed || n == 0)
+		return;
 	try
 	{
-		file.Write((LPCTSTR)strText, strText.GetLength());
-		file.Commit();
+		// CAtomicFile takes at most 4 GB - 1 bytes a call.
+		while (n > 0)
+		{
+			UINT nPart = (UINT)std::min(n, (size_t)0x40000000);
+			m_file.Write(p, nPart);
+			m_nSize += nPart;
+			p += nPart;
+			n -= nPart;
+		}
 	}
 	catch (CException* e)
 	{
 		e->Delete();
-		TraceLine(strException, 0);
-		return FALSE;
+		m_bFailed = TRUE;
 	}
 	catch (...)
 	{
-		TraceLine(strException, 0);
-		return FALSE;
+		m_bFailed = TRUE;
 	}
-	return TRUE;
+	if (m_bFailed)
+		m_file.Abort();
+}
+
+BOOL CTaskFileWriter::Commit()
+{
+	if (!m_bFailed)
+	{
+		try
+		{
+			m_file.Commit();
+			return TRUE;
+		}
+		catch (CException* e)
+		{
+			e->Delete();
+		}
+		catch (...)
+		{
+		}
+		m_bFailed = TRUE;
+	}
+	m_file.Abort();
+	CString strTrace;
+	strTrace.Format("%s Exception.", (LPCTSTR)m_strWhere);
+	TraceLine(strTrace, 0);
+	return FALSE;
 }

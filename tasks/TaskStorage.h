@@ -4,8 +4,12 @@
 // "VTrade" and the user ID; file names are appended directly. Every path of a
 // user's file is built by GetUserFilePath, which refuses a user ID that is not
 // one plain folder name. The views' saving members (CTaskViewBase::SaveFile,
-// EnsureFolderExist) call CreateFolders and WriteTaskFile.
+// EnsureFolderExist) call CreateFolders and CTaskFileWriter.
 #pragma once
+
+#include "TaskFileText.h"
+
+#include <afxfile.h>
 
 // The folder of the host's program, without a trailing backslash.
 CString GetProgramFolder();
@@ -43,8 +47,36 @@ BOOL GetUserFilePath(LPCTSTR lpszWhere, const CString& strUserID, LPCTSTR lpszFi
 // returns FALSE.
 BOOL CreateFolders(LPCTSTR lpszWhere, const CString& strPath);
 
-// Replaces the file at the path with the text, atomically; a file there that
-// cannot be read is set aside first (see above). On a failure sends
-// "<lpszWhere> ..." (SetAside Fail, file.Open Fail, Exception.) and returns
-// FALSE.
-BOOL WriteTaskFile(LPCTSTR lpszWhere, const CString& strPath, const CString& strText);
+// Replaces the file at the path, atomically, with a text that comes in
+// pieces (the sink of a CTaskFileText, or one piece): Open sets a file there
+// that cannot be read aside (see above) and starts the replace, Commit makes
+// the text the file. Until Commit has succeeded the old file is untouched; a
+// writer that goes away without it leaves no temporary behind. On a failure
+// each step sends "<lpszWhere> ..." (SetAside Fail, file.Open Fail,
+// Exception.) and returns FALSE.
+class CTaskFileWriter : public CTaskFileTextSink
+{
+public:
+	CTaskFileWriter() : m_nSize(0), m_bFailed(FALSE) {}
+
+	// FALSE, after the trace line of the failed step, when the save cannot
+	// start.
+	BOOL Open(LPCTSTR lpszWhere, const CString& strPath);
+	// The next bytes of the text. A write that fails ends the save; Commit
+	// then reports it.
+	void OnText(const char* p, size_t n) override;
+	// FALSE, after "<lpszWhere> Exception.", when the text could not all be
+	// written or made the file.
+	BOOL Commit();
+
+	const CString& GetPath() const { return m_strPath; }
+	// The bytes written so far.
+	ULONGLONG GetSize() const { return m_nSize; }
+
+private:
+	CAtomicFile m_file;
+	CString     m_strWhere;
+	CString     m_strPath;
+	ULONGLONG   m_nSize;
+	BOOL        m_bFailed;
+};

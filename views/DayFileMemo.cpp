@@ -144,39 +144,74 @@ bool CDayFileMemo::IsRacy(const VT_FILE_IDENTITY& id)
 	return id.nChanged >= id.nTick || id.nModified >= id.nTick;
 }
 
-unsigned long long CDayFileMemo::Hash(const char* p, size_t n)
+// Four lanes of eight bytes each, independent of one another so that their
+// multiplications overlap, then folded into one with the length and the
+// last bytes.
+CDayFileMemo::CBytesHash::CBytesHash()
+	: m_a{ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull }
+	, m_nSize(0)
+	, m_nTail(0)
 {
-	// Four lanes of eight bytes each, independent of one another so that
-	// their multiplications overlap, then folded into one.
-	unsigned long long a[4] = { 0x9E3779B97F4A7C15ull ^ n, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-	                            0x27D4EB2F165667C5ull };
-	size_t i = 0;
-	for (; i + 32 <= n; i += 32)
-	{
-		for (int k = 0; k < 4; k++)
-		{
-			unsigned long long w;
-			memcpy(&w, p + i + 8 * k, 8);
-			a[k] = (a[k] ^ w) * 0xFF51AFD7ED558CCDull;
-			a[k] ^= a[k] >> 29;
-		}
-	}
-	unsigned long long h = a[0];
-	for (int k = 1; k < 4; k++)
-	{
-		h = (h ^ a[k]) * 0xFF51AFD7ED558CCDull;
-		h ^= h >> 29;
-	}
-	for (; i + 8 <= n; i += 8)
+}
+
+void CDayFileMemo::CBytesHash::Block(const char* p)
+{
+	for (int k = 0; k < 4; k++)
 	{
 		unsigned long long w;
-		memcpy(&w, p + i, 8);
+		memcpy(&w, p + 8 * k, 8);
+		m_a[k] = (m_a[k] ^ w) * 0xFF51AFD7ED558CCDull;
+		m_a[k] ^= m_a[k] >> 29;
+	}
+}
+
+void CDayFileMemo::CBytesHash::Add(const char* p, size_t n)
+{
+	m_nSize += n;
+	if (m_nTail > 0)
+	{
+		size_t nTake = std::min(sizeof(m_aTail) - m_nTail, n);
+		memcpy(m_aTail + m_nTail, p, nTake);
+		m_nTail += nTake;
+		p += nTake;
+		n -= nTake;
+		if (m_nTail < sizeof(m_aTail))
+			return;
+		Block(m_aTail);
+		m_nTail = 0;
+	}
+	for (; n >= sizeof(m_aTail); p += sizeof(m_aTail), n -= sizeof(m_aTail))
+		Block(p);
+	memcpy(m_aTail, p, n);
+	m_nTail = n;
+}
+
+unsigned long long CDayFileMemo::CBytesHash::Get() const
+{
+	unsigned long long h = m_a[0] ^ m_nSize;
+	for (int k = 1; k < 4; k++)
+	{
+		h = (h ^ m_a[k]) * 0xFF51AFD7ED558CCDull;
+		h ^= h >> 29;
+	}
+	size_t i = 0;
+	for (; i + 8 <= m_nTail; i += 8)
+	{
+		unsigned long long w;
+		memcpy(&w, m_aTail + i, 8);
 		h = (h ^ w) * 0xFF51AFD7ED558CCDull;
 		h ^= h >> 29;
 	}
-	for (; i < n; i++)
-		h = (h ^ (unsigned char)p[i]) * 0x100000001B3ull;
+	for (; i < m_nTail; i++)
+		h = (h ^ (unsigned char)m_aTail[i]) * 0x100000001B3ull;
 	return h ^ (h >> 32);
+}
+
+unsigned long long CDayFileMemo::Hash(const char* p, size_t n)
+{
+	CBytesHash hash;
+	hash.Add(p, n);
+	return hash.Get();
 }
 
 bool CDayFileMemo::FileHash(const CString& strPath, unsigned long long* pnHash)
@@ -184,16 +219,17 @@ bool CDayFileMemo::FileHash(const CString& strPath, unsigned long long* pnHash)
 	CFile file;
 	if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))
 		return false;
-	std::string strBytes;
+	// The bytes are hashed as they come: the file is never held whole.
+	CBytesHash hash;
 	try
 	{
-		char aBuffer[1 << 16];
+		std::vector<char> aryBuffer(1 << 18);
 		for (;;)
 		{
-			UINT n = file.Read(aBuffer, sizeof(aBuffer));
+			UINT n = file.Read(aryBuffer.data(), (UINT)aryBuffer.size());
 			if (n == 0)
 				break;
-			strBytes.append(aBuffer, n);
+			hash.Add(aryBuffer.data(), n);
 		}
 	}
 	catch (CException* e)
@@ -201,7 +237,7 @@ bool CDayFileMemo::FileHash(const CString& strPath, unsigned long long* pnHash)
 		e->Delete();
 		return false;
 	}
-	*pnHash = Hash(strBytes.data(), strBytes.size());
+	*pnHash = hash.Get();
 	return true;
 }
 
@@ -276,6 +312,20 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 	if (pnLines != NULL)
 		*pnLines = entry.nLines;
 	return TRUE;
+}
+
+void CDayFileMemo::SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId)
+{
+	// Smaller files read within a tick or two: waiting would cost as much as
+	// the read it might save.
+	const unsigned long long nLargeFile = 1024 * 1024;
+	const int nMaxWaitMs = 25;
+	for (int i = 0; i < nMaxWaitMs && pId->nSize >= nLargeFile && IsRacy(*pId); i++)
+	{
+		::Sleep(1);
+		if (!::VtGetFileIdentity(strPath, pId))
+			return;
+	}
 }
 
 void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
@@ -381,15 +431,14 @@ BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<C
 	return TRUE;
 }
 
-void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
-                                 int nLines, BOOL bLent)
+void CDayFileMemo::RememberWrite(const CString& strPath, ULONGLONG nBytes, unsigned long long nBytesHash,
+                                 std::vector<CTaskRecord*>&& aryRecords, int nLines, BOOL bLent)
 {
 	Forget(strPath);
 	ENTRY entry;
 	entry.aryRecords = std::move(aryRecords);
 	entry.bLent = bLent != FALSE;
-	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != (unsigned long long)strBytes.GetLength() ||
-	    entry.id.nSize > TASKFILE_MAX_SIZE)
+	if (!::VtGetFileIdentity(strPath, &entry.id) || entry.id.nSize != nBytes || entry.id.nSize > TASKFILE_MAX_SIZE)
 	{
 		if (!entry.bLent)
 			for (CTaskRecord* p : entry.aryRecords)
@@ -397,7 +446,7 @@ void CDayFileMemo::RememberWrite(const CString& strPath, const CString& strBytes
 		return;  // a read would refuse a file that large
 	}
 	entry.bRacy = IsRacy(entry.id);
-	entry.nHash = entry.bRacy ? Hash((LPCTSTR)strBytes, (size_t)strBytes.GetLength()) : 0;
+	entry.nHash = entry.bRacy ? nBytesHash : 0;
 	entry.nLines = nLines;
 	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
 }

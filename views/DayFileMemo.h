@@ -46,6 +46,13 @@ public:
 	// caller gets copies of its own.
 	BOOL Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 
+	// Before a read that is to be remembered: a file changed within the
+	// current tick of the file system's clock could not be proven unchanged
+	// after its read. For a file large enough that its read takes many
+	// ticks, that tick is waited out first (a few milliseconds at most) and
+	// *pId taken again, so that the read can be remembered.
+	static void SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId);
+
 	// The file has just been read and gave these records, which the task
 	// list now holds (they are lent); the identities taken before and after
 	// the read must be the same.
@@ -61,11 +68,12 @@ public:
 	// a read changes, no filter products): TRUE with the records themselves,
 	// not copies; FALSE otherwise.
 	static BOOL ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
-	// The view has just written the file with these bytes, from records
-	// that read back as given; the memo takes the records over, or, with
-	// bLent, records the task list holds (as ReadsBackAsWritten gives them).
-	void RememberWrite(const CString& strPath, const CString& strBytes, std::vector<CTaskRecord*>&& aryRecords,
-	                   int nLines, BOOL bLent = FALSE);
+	// The view has just written the file: nBytes bytes whose CBytesHash is
+	// nBytesHash, from records that read back as given; the memo takes the
+	// records over, or, with bLent, records the task list holds (as
+	// ReadsBackAsWritten gives them).
+	void RememberWrite(const CString& strPath, ULONGLONG nBytes, unsigned long long nBytesHash,
+	                   std::vector<CTaskRecord*>&& aryRecords, int nLines, BOOL bLent = FALSE);
 
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
@@ -86,6 +94,26 @@ public:
 	// that is not known for sure (bytes the decoder may change or refuse).
 	static BOOL ReadBack(const CString& strValue, CString* pStrRead);
 
+	// The hash by which a racy entry's bytes are compared, of bytes given in
+	// pieces of any size.
+	class CBytesHash
+	{
+	public:
+		CBytesHash();
+		void Add(const char* p, size_t n);
+		// Of all the bytes added so far.
+		unsigned long long Get() const;
+
+	private:
+		void Block(const char* p);
+		unsigned long long m_a[4];
+		unsigned long long m_nSize;
+		char m_aTail[32];  // the bytes after the last whole block
+		size_t m_nTail;
+	};
+	// CBytesHash of bytes given at once.
+	static unsigned long long Hash(const char* p, size_t n);
+
 private:
 	struct ENTRY
 	{
@@ -99,7 +127,6 @@ private:
 	typedef std::map<std::string, ENTRY> ENTRIES;
 	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
 	static bool IsRacy(const VT_FILE_IDENTITY& id);
-	static unsigned long long Hash(const char* p, size_t n);
 	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
 	// Removes the entry, freeing its records unless they are lent.
 	ENTRIES::iterator Erase(ENTRIES::iterator it);

@@ -100,6 +100,15 @@ BOOL CTaskViewBase::EnsureFolderExist(const CString& strPath)
 
 BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 {
+	CTaskFileWriter file;
+	if (!OpenSaveFile(lpszFileName, &file))
+		return FALSE;
+	file.OnText((LPCTSTR)strText, (size_t)strText.GetLength());
+	return file.Commit();
+}
+
+BOOL CTaskViewBase::OpenSaveFile(LPCTSTR lpszFileName, CTaskFileWriter* pFile)
+{
 	if (!m_bSaveEnabled)
 		return FALSE;
 
@@ -114,7 +123,7 @@ BOOL CTaskViewBase::SaveFile(LPCTSTR lpszFileName, const CString& strText)
 		TraceLine(strTrace, 0);
 		return FALSE;
 	}
-	return WriteTaskFile("CTaskViewBase::SaveFile", strPath, strText);
+	return pFile->Open("CTaskViewBase::SaveFile", strPath);
 }
 
 BOOL CTaskViewBase::LoadTaskRecs(CPtrArray* pAryTaskRec)

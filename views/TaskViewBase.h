@@ -16,6 +16,8 @@
 #include "TradeViewInterface.h"
 #include "resource.h"
 
+class CTaskFileWriter;
+
 // The IDs of the in-cell buttons of both grids, which the button items
 // report to the view's OnItemButtonClick.
 #define ITEMBUTTON_DELETE  0  // 刪
@@ -96,6 +98,10 @@ public:
 	CString GetUserID();
 	BOOL EnsureFolderExist(const CString& strPath);
 	BOOL SaveFile(LPCTSTR lpszFileName, const CString& strText);
+	// SaveFile for a text written as it is built: the steps before the
+	// write, up to the started replace in *pFile; FALSE (with SaveFile's
+	// trace lines) when nothing is to be written.
+	BOOL OpenSaveFile(LPCTSTR lpszFileName, CTaskFileWriter* pFile);
 	BOOL LoadTaskRecs(CPtrArray* pAryTaskRec);
 
 	// Task list and grid

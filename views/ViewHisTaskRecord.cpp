@@ -746,6 +746,19 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 	}
 }
 
+// The sink of a day file's text while it is saved: the bytes go to the file
+// and into the hash the memo keeps of them.
+struct CDayFileSave : public CTaskFileTextSink
+{
+	CTaskFileWriter m_file;
+	CDayFileMemo::CBytesHash m_hash;
+	void OnText(const char* p, size_t n) override
+	{
+		m_hash.Add(p, n);
+		m_file.OnText(p, n);
+	}
+};
+
 BOOL CViewHisTaskRecord::SaveTaskFile()
 {
 	// One reading of the clock for the whole save: the records chosen, the
@@ -799,12 +812,6 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	}
 
 	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CTaskFileText doc;
-	doc.Reserve((size_t)aryWrite.GetSize() * 640 + 160);
-	doc.AppendDocumentHead(strSaveTime, strToday);
-	for (int i = 0; i < aryWrite.GetSize(); i++)
-		AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
-	doc.AppendDocumentTail();
 	// What a read of the new file will give, while the kept records exist.
 	// When every record is the list's own and reads back as it is, the memo
 	// takes the list's records; else new ones that read back as written.
@@ -814,13 +821,37 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	                     CDayFileMemo::ReadsBackAsWritten(aryWrite, &aryReadBack, &nReadBackLines);
 	BOOL bReadBack = bReadBackLent ||
 	                 (m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines));
+
+	// The text goes to the file as it is built, a chunk at a time (a large
+	// day's text is never held whole, and the disk writes one chunk while
+	// the next is built), hashed on its way for the memo.
+	CString strFileName = GetDayFileName(strToday);
+	CDayFileSave file;
+	BOOL bSaved = FALSE;
+	try
+	{
+		if (OpenSaveFile(strFileName, &file.m_file))
+		{
+			CTaskFileText doc(&file);
+			doc.AppendDocumentHead(strSaveTime, strToday);
+			for (int i = 0; i < aryWrite.GetSize(); i++)
+				AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
+			doc.AppendDocumentTail();
+			doc.Flush();
+			bSaved = file.m_file.Commit();
+		}
+	}
+	catch (...)
+	{
+		for (int i = 0; i < aryKept.GetSize(); i++)
+			delete (CTaskRecord*)aryKept.GetAt(i);
+		if (!bReadBackLent)
+			for (CTaskRecord* p : aryReadBack)
+				delete p;
+		throw;
+	}
 	for (int i = 0; i < aryKept.GetSize(); i++)
 		delete (CTaskRecord*)aryKept.GetAt(i);
-
-	CString strDocument = doc.GetText();
-
-	CString strFileName = GetDayFileName(strToday);
-	BOOL bSaved = SaveFile(strFileName, strDocument);
 
 	// What a read of the new file gives: the records just written. SaveFile
 	// has just asked for the user ID it saved under; for a refused one the
@@ -830,9 +861,10 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	{
 		// The next save need not read the file to know that it reads.
 		if (bSaved)
-			RememberWrittenTaskFile(strPath, strDocument);
+			RememberWrittenTaskFile(strPath, file.m_file.GetSize());
 		if (bSaved && bReadBack)
-			m_dayFileMemo.RememberWrite(strPath, strDocument, std::move(aryReadBack), nReadBackLines, bReadBackLent);
+			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.Get(), std::move(aryReadBack),
+			                            nReadBackLines, bReadBackLent);
 		else
 			m_dayFileMemo.Forget(strPath);
 	}
@@ -941,6 +973,8 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 
 	VT_FILE_IDENTITY idBefore;
 	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+	if (bMemo && bList)
+		CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
 	int nFileLines = 0;
 
 	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))

@@ -598,7 +598,7 @@ BOOL CViewTaskRecord::SaveTaskFile()
 	// has just asked for the user ID it saved under.
 	CString strPath;
 	if (bSaved && GetUserFilePath(NULL, m_strUserID, CURRENT_TASK_FILE_NAME, &strPath))
-		RememberWrittenTaskFile(strPath, strDocument);
+		RememberWrittenTaskFile(strPath, (ULONGLONG)strDocument.GetLength());
 	return bSaved;
 }
 

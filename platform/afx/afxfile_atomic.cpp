@@ -11,7 +11,9 @@
 //           lock it -> give it the target's permission bits
 //   Write   fault check (write) -> write(2) until everything is written, with
 //           SIGXFSZ held back on this thread (a file size limit fails the
-//           write instead of ending the process)
+//           write instead of ending the process) -> start the disk writing
+//           those bytes (a text written in pieces is on its way to the disk
+//           while the next piece is built, and Commit's fsync waits for less)
 //   Commit  fsync the temporary file -> close it -> hard-link the old target
 //           to a backup name -> rename the temporary file over the target ->
 //           fsync the folder -> drop the backup link
@@ -53,6 +55,7 @@ struct CAtomicFile::Impl {
     std::string strTemp;     // the temporary file (empty once renamed or removed)
     int fd = -1;             // the temporary file
     int fdTarget = -1;       // the old target, held for the share rule (-1: none)
+    off_t nWritten = 0;      // bytes written to the temporary file so far
     unsigned long nShareEntry = 0;
     bool bTargetExisted = false;
 };
@@ -332,6 +335,10 @@ void CAtomicFile::Write(const void* lpBuf, UINT nCount) {
         Abort();
         CFileException::ThrowErrno(err, m_strFileName);
     }
+    // Only a start: the bytes are durable once Commit's fsync has returned,
+    // and a file system that cannot do this leaves it all to that fsync.
+    sync_file_range(m_pImpl->fd, m_pImpl->nWritten, (off_t)done, SYNC_FILE_RANGE_WRITE);
+    m_pImpl->nWritten += (off_t)done;
 }
 
 void CAtomicFile::Commit() {

@@ -5,12 +5,14 @@
 #include "TaskStorage.h"
 #include "XmlAttrText.h"
 #include "TaskViewBase.h"
+#include "DayFileMemo.h"
 #include "TradeViewImpl.h"
 #include "VantorTradeView.h"
 #include "RecordingHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -333,4 +335,32 @@ TEST(XmlAttrText, KeepsWhatXmlCanCarryAndReplacesWhatItCannot)
 	};
 	for (const Case& c : aCases)
 		EXPECT_STREQ((LPCTSTR)GetXmlAttrText(c.pszText), c.pszStored) << c.pszText;
+}
+
+// --- The memo's hash of a day file ---------------------------------------------
+
+// A save hashes its text chunk by chunk, a check hashes the file block by
+// block: the hash must not depend on where the pieces break.
+TEST(DayFileMemo, TheHashOfBytesInPiecesIsTheHashOfTheWhole)
+{
+	std::string strBytes;
+	for (int i = 0; i < 5000; i++)
+		strBytes += (char)(i * 7919 % 251);
+	for (size_t nLength : { (size_t)0, (size_t)1, (size_t)31, (size_t)32, (size_t)33, (size_t)5000 })
+	{
+		std::string strPart = strBytes.substr(0, nLength);
+		unsigned long long nWhole = CDayFileMemo::Hash(strPart.data(), strPart.size());
+		for (size_t nPiece : { (size_t)1, (size_t)5, (size_t)31, (size_t)32, (size_t)100, (size_t)4096 })
+		{
+			CDayFileMemo::CBytesHash hash;
+			for (size_t i = 0; i < strPart.size(); i += nPiece)
+				hash.Add(strPart.data() + i, std::min(nPiece, strPart.size() - i));
+			EXPECT_EQ(hash.Get(), nWhole) << nLength << " in pieces of " << nPiece;
+		}
+	}
+	// Different bytes, or only a different length, give another hash.
+	EXPECT_NE(CDayFileMemo::Hash(strBytes.data(), 64), CDayFileMemo::Hash(strBytes.data(), 65));
+	std::string strOther = strBytes;
+	strOther[4000] ^= 1;
+	EXPECT_NE(CDayFileMemo::Hash(strBytes.data(), strBytes.size()), CDayFileMemo::Hash(strOther.data(), strOther.size()));
 }

@@ -16,8 +16,10 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,9 +69,15 @@ TEST(TaskFileText, TimesAreTheTextsOfCTimeFormat)
             if (t > 2100000000)
                 t = 1700000000;
             __time32_t tTest = n % 997 == 0 ? (__time32_t)(rng() % 2100000000u) : t;
+            // A record line's two times: a second one that moves at its own
+            // pace, hours away.
+            __time32_t tOther = tTest - 7200 - (__time32_t)(n % 3000);
             CTaskFileText text;
             text.AppendLocalTime(tTest, TRUE);
-            ASSERT_EQ(text.GetBytes(), std::string((LPCTSTR)CTime(tTest).Format("%Y%m%d-%H%M%S"))) << pszZone << " " << tTest;
+            text.AppendLocalTime(tOther, TRUE);
+            ASSERT_EQ(text.GetBytes(), std::string((LPCTSTR)CTime(tTest).Format("%Y%m%d-%H%M%S")) +
+                                           std::string((LPCTSTR)CTime(tOther).Format("%Y%m%d-%H%M%S")))
+                << pszZone << " " << tTest;
             CString strDay = CTime(tTest).Format("%Y%m%d");
             ASSERT_TRUE(IsLocalDay(tTest, strDay));
             ASSERT_FALSE(IsLocalDay(tTest + 2 * 86400, strDay));
@@ -118,6 +126,50 @@ TEST(TaskFileText, GrowsAndHandsOverItsText)
     text.AppendDocumentTail();
     EXPECT_EQ(text.GetBytes(), strExpected + "</Data>\n</Result>");
     EXPECT_EQ(std::string((LPCTSTR)strText, (size_t)strText.GetLength()), strExpected);
+}
+
+// With a sink the text goes out in chunks as it is built: the bytes in
+// order are those of the same text built whole, also around values larger
+// than a chunk; the chunks stay near TEXT_CHUNK (one that holds a larger
+// value ends with it).
+TEST(TaskFileText, ASinkGetsTheWholeTextInChunks)
+{
+    struct CCollect : public CTaskFileTextSink
+    {
+        std::string strBytes;
+        std::vector<size_t> aryChunks;
+        void OnText(const char* p, size_t n) override
+        {
+            strBytes.append(p, n);
+            aryChunks.push_back(n);
+        }
+    };
+    const std::string strLarge(CTaskFileText::TEXT_CHUNK * 2 + 17, 'x');
+    const char* const aValues[] = { "成交價 >= 600.5", "a&b<c>d\"e'f", "", strLarge.c_str(), "\xa4" };
+    CCollect sink;
+    CTaskFileText streamed(&sink);
+    CTaskFileText whole;
+    for (CTaskFileText* pText : { &streamed, &whole })
+    {
+        pText->AppendDocumentHead("20261222-101500", "20261222");
+        for (int i = 0; i < 200000; i++)
+        {
+            pText->Append("<TaskRecord strRuleID='");
+            pText->AppendAttr(aValues[i % 5 == 3 && i % 50000 != 3 ? 0 : i % 5]);
+            pText->Append("' nStatus='");
+            pText->AppendInt(i);
+            pText->Append("' />\n");
+        }
+        pText->AppendDocumentTail();
+    }
+    streamed.Flush();
+    EXPECT_EQ(sink.strBytes, whole.GetBytes());
+    EXPECT_GT(sink.aryChunks.size(), sink.strBytes.size() / CTaskFileText::TEXT_CHUNK / 2);
+    size_t nLargest = 0;
+    for (size_t n : sink.aryChunks)
+        nLargest = std::max(nLargest, n);
+    EXPECT_LE(nLargest, strLarge.size() + CTaskFileText::TEXT_CHUNK);
+    EXPECT_EQ(streamed.GetLength(), 0u);
 }
 
 // A document of the template whose values hold every byte and every pair of
