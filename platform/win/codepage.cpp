@@ -131,9 +131,23 @@ struct Cp950Tables {
     }
 };
 
-const Cp950Tables& Tables() {
-    static const Cp950Tables tables;  // built once; thread-safe initialisation
-    return tables;
+// The tables, built on first use (thread-safe initialisation). Every call
+// asks for them, most with a few characters to convert: the built tables
+// are reached through one load, the building stays out of line.
+[[gnu::noinline, gnu::cold]] const Cp950Tables* BuildTables() {
+    static const Cp950Tables tables;
+    return &tables;
+}
+
+std::atomic<const Cp950Tables*> g_pTables{nullptr};
+
+inline const Cp950Tables& Tables() {
+    const Cp950Tables* p = g_pTables.load(std::memory_order_acquire);
+    if (p == nullptr) {
+        p = BuildTables();
+        g_pTables.store(p, std::memory_order_release);
+    }
+    return *p;
 }
 
 // A growing output that only counts when there is no destination. Writing
@@ -310,8 +324,10 @@ inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t l
             i += 2;
         }
     }
-    // Sixteen pairs: s[i, i + 32) within the text, the last starting before stop.
-    while (bRun && i + 31 <= last) {
+    // Sixteen pairs: s[i, i + 32) within the text, the last starting before
+    // stop, and the run likely to go on that far (its last pair starts with
+    // a lead byte; a run that ends earlier is taken one by one).
+    while (bRun && i + 31 <= last && s[i + 30] > 0x80) {
 #ifdef __SSE2__
         const __m128i all = _mm_set1_epi16(-1);
         __m128i a = LookUp8(pair, s + i);
@@ -355,7 +371,7 @@ inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len,
             ++i;
         }
     }
-    while (bRun && i + 16 <= len) {
+    while (bRun && i + 16 <= len && s[i + 15] >= 0x80) {
 #ifdef __SSE2__
         // (A byte form holds the lead byte in its low byte: the two bytes
         // as they lie in memory on this little-endian machine.)
