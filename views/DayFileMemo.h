@@ -75,6 +75,13 @@ public:
 	void RememberWrite(const CString& strPath, ULONGLONG nBytes, unsigned long long nBytesHash,
 	                   std::vector<CTaskRecord*>&& aryRecords, int nLines, BOOL bLent = FALSE);
 
+	// TRUE when the file's records are lent to the task list and the file
+	// is still as they were read from it (or written to it).
+	// *pnRecords: how many.
+	BOOL IsLentUnchanged(const CString& strPath, size_t* pnRecords);
+	// The number of records lent to the task list, over every file.
+	size_t CountLent() const;
+
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
 	void KeepOnly(const std::vector<CString>& aryPaths);
@@ -128,6 +135,9 @@ private:
 	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
 	static bool IsRacy(const VT_FILE_IDENTITY& id);
 	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
+	// The file's entry when the file is unchanged since; else the entry is
+	// removed (if there was one) and NULL.
+	ENTRY* FindUnchanged(const CString& strPath);
 	// Removes the entry, freeing its records unless they are lent.
 	ENTRIES::iterator Erase(ENTRIES::iterator it);
 	ENTRIES m_mapFiles;
