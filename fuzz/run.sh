@@ -62,7 +62,7 @@ for src in "$root"/platform/msxml/*.cpp "$root/platform/blockcache/vt_blockcache
   dom+=("$(compile "$src" -I"$root/platform/msxml/internal" -I"$root/platform/blockcache" -I"$root/platform/utf8")")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${dom[@]}" "$(compile "$root/tasks/XmlDoc.cpp")" \
-  "$(compile "$root/fuzz/xml_reader_fuzz.cpp")" -o "$out/xml_reader_fuzz" \
+  "$(compile "$root/fuzz/xml_reader_fuzz.cpp" -I"$root/platform/msxml/internal")" -o "$out/xml_reader_fuzz" \
   "$lib" -Wl,-rpath,"$(dirname "$lib")" $(pkg-config --libs pugixml) -ldl
 clang++ -fsanitize=fuzzer,address,undefined -rdynamic "${dom[@]}" \
   "$(compile "$root/hosts/common/RecordingHost.cpp" -I"$root/hosts/common")" \

@@ -99,8 +99,9 @@ void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts)
 // record (status, account, type, conditions, products), and a text equal to
 // one seen recently in the same field shares that one's buffer, so that the
 // records hold each such text once. The slot of a text is chosen by a hash
-// of all its bytes (up to 32 of them), so that texts that differ only inside
-// (product codes, counts) do not push each other out.
+// of its bytes (all of a text up to 32 bytes long, the first and last 16 of
+// a longer one), so that texts that differ only inside (product codes,
+// counts) do not push each other out.
 class CSharedTexts
 {
 public:
@@ -137,12 +138,46 @@ public:
 	}
 
 private:
+	// The first and the last 16 bytes of a text (all of a shorter one) are
+	// read as words and mixed with its length.
+	static unsigned long long Word(const char* p)
+	{
+		unsigned long long w;
+		memcpy(&w, p, sizeof w);
+		return w;
+	}
+	static unsigned int Hash(const char* p, int nLen)
+	{
+		unsigned long long a, b;
+		if (nLen >= 8)
+		{
+			a = Word(p) ^ (Word(p + nLen - 8) * 0x9E3779B97F4A7C15ull);
+			b = nLen > 16 ? Word(p + 8) ^ (Word(p + nLen - 16) * 0xC2B2AE3D27D4EB4Full) : 0;
+		}
+		else
+		{
+			// 1 to 7 bytes: two overlapping loads of up to four.
+			unsigned int lo = 0, hi = 0;
+			if (nLen >= 4)
+			{
+				memcpy(&lo, p, 4);
+				memcpy(&hi, p + nLen - 4, 4);
+			}
+			else
+			{
+				lo = (unsigned char)p[0] | ((unsigned int)(unsigned char)p[nLen / 2] << 8) |
+				     ((unsigned int)(unsigned char)p[nLen - 1] << 16);
+			}
+			a = lo | ((unsigned long long)hi << 32);
+			b = 0;
+		}
+		unsigned long long h = (a ^ (unsigned long long)nLen) * 0xFF51AFD7ED558CCDull;
+		h = (h ^ (h >> 29) ^ b) * 0xC4CEB9FE1A85EC53ull;
+		return (unsigned int)(h >> 40);
+	}
 	CString& Slot(int nField, const char* p, int nLen)
 	{
-		unsigned int h = 2166136261u ^ (unsigned int)nLen;
-		for (int i = 0; i < nLen && i < 32; i++)
-			h = (h ^ (unsigned char)p[i]) * 16777619u;
-		return m_arySeen[(size_t)nField * kSlots + (h >> 8) % kSlots];
+		return m_arySeen[(size_t)nField * kSlots + Hash(p, nLen) % kSlots];
 	}
 
 	static const size_t kFields = 14;
@@ -179,16 +214,25 @@ struct FILE_ATTRS
 {
 	CTaskFileAttrs attrs;
 	CSharedTexts& texts;
-	void Text(int nField, LPCTSTR lpszName, CString* pStr)
+	template <size_t N> void Text(int nField, const char (&szName)[N], CString* pStr)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(lpszName);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
 		if (pAttr == NULL)
 			pStr->Empty();
 		else
 			texts.Set(nField, pAttr->pszValue, (int)pAttr->cbValue, pStr);
 	}
-	void IntDef(LPCTSTR lpszName, int* pnValue, int nDefault) { attrs.GetIntDef(lpszName, pnValue, nDefault); }
-	BOOL Int(LPCTSTR lpszName, int* pnValue) { return attrs.GetInt(lpszName, pnValue); }
+	template <size_t N> void IntDef(const char (&szName)[N], int* pnValue, int nDefault)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		if (pAttr == NULL || !CTaskFileAttrs::GetInt(*pAttr, pnValue))
+			*pnValue = nDefault;
+	}
+	template <size_t N> BOOL Int(const char (&szName)[N], int* pnValue)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		return pAttr != NULL && CTaskFileAttrs::GetInt(*pAttr, pnValue);
+	}
 };
 
 // The records of one day file as they are read, from its nodes or straight
@@ -244,8 +288,8 @@ public:
 			}
 			record.nHisSaveTime = nValue;
 
-			int nLines = std::max(CountLines(record.strAccount),
-			                      std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
+			int nLines = std::max(m_aLines[0].Count(record.strAccount),
+			                      std::max(m_aLines[1].Count(record.strTouchCond), m_aLines[2].Count(record.strOrderCond)));
 			if (nLines > m_nFileLines)
 				m_nFileLines = nLines;
 
@@ -284,7 +328,26 @@ public:
 	int GetFileLines() const { return m_nFileLines; }
 
 private:
+	// The line count of the last text of a field: records share most texts,
+	// and a shared one is counted once. The text is held, so that its
+	// buffer cannot be freed and reused by another text meanwhile.
+	struct LINE_COUNT
+	{
+		CString str;
+		int nLines = 1;
+		int Count(const CString& strText)
+		{
+			if ((LPCTSTR)strText != (LPCTSTR)str)
+			{
+				nLines = CountLines(strText);
+				str = strText;
+			}
+			return nLines;
+		}
+	};
+
 	std::vector<CTaskRecord*>& m_aryRead;
+	LINE_COUNT m_aLines[3];
 	BOOL m_bMemoAtStart;
 	BOOL m_bMemo;
 	int m_nFileLines;

@@ -282,6 +282,20 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 	return TRUE;
 }
 
+void CDayFileMemo::SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId)
+{
+	// Smaller files read within a tick or two: waiting would cost as much as
+	// the read it might save.
+	const unsigned long long nLargeFile = 1024 * 1024;
+	const int nMaxWaitMs = 25;
+	for (int i = 0; i < nMaxWaitMs && pId->nSize >= nLargeFile && IsRacy(*pId); i++)
+	{
+		::Sleep(1);
+		if (!::VtGetFileIdentity(strPath, pId))
+			return;
+	}
+}
+
 void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
                                 const std::vector<CTaskRecord*>& aryRecords, int nLines)
 {

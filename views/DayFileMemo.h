@@ -46,6 +46,13 @@ public:
 	// caller gets copies of its own.
 	BOOL Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 
+	// Before a read that is to be remembered: a file changed within the
+	// current tick of the file system's clock could not be proven unchanged
+	// after its read. For a file large enough that its read takes many
+	// ticks, that tick is waited out first (a few milliseconds at most) and
+	// *pId taken again, so that the read can be remembered.
+	static void SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId);
+
 	// The file has just been read and gave these records, which the task
 	// list now holds (they are lent); the identities taken before and after
 	// the read must be the same.

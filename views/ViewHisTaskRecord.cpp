@@ -987,6 +987,8 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 
 	VT_FILE_IDENTITY idBefore;
 	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+	if (bMemo && bList)
+		CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
 	int nFileLines = 0;
 
 	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))

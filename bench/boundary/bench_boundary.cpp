@@ -33,6 +33,9 @@
 //   --mem    only loads the 100,000-record day, reports the heap the module
 //            holds per record and ends the process right there (run it under
 //            heaptrack: its peak is then the peak of the load)
+//   --shape NAME  with --mem: the day file is first rewritten in another
+//            shape a file may have (see Reshape), and the load's peak
+//            resident memory is reported against the file's size
 #include "RecordingHost.h"
 #include "BoundaryRecords.h"
 
@@ -87,6 +90,7 @@ struct Options
 {
 	bool bSmoke = false;
 	bool bMem = false;
+	std::string strShape;  // --shape
 	int nRuns = 5;
 	std::set<std::string> setOnly;
 	bool Wants(const char* pszName) const { return setOnly.empty() || setOnly.count(pszName) != 0; }
@@ -201,6 +205,129 @@ int DayBefore(int nDate, int nDays)
 	struct tm tmLocal;
 	localtime_r(&tt, &tmLocal);
 	return (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday;
+}
+
+
+// Bytes converted between two encodings with iconv (empty on failure).
+std::string Convert(const std::string& strIn, const char* pszTo, const char* pszFrom)
+{
+	std::string strOut;
+	iconv_t cd = iconv_open(pszTo, pszFrom);
+	if (cd == (iconv_t)-1)
+		return strOut;
+	strOut.resize(strIn.size() * 4 + 16);
+	char* pIn = const_cast<char*>(strIn.data());
+	size_t nIn = strIn.size();
+	char* pOut = strOut.data();
+	size_t nOut = strOut.size();
+	size_t r = iconv(cd, &pIn, &nIn, &pOut, &nOut);
+	iconv_close(cd);
+	if (r == (size_t)-1)
+		return std::string();
+	strOut.resize(strOut.size() - nOut);
+	return strOut;
+}
+
+std::string ReplaceAll(const std::string& s, const std::string& strFrom, const std::string& strTo)
+{
+	std::string strOut;
+	strOut.reserve(s.size() + s.size() / 8);
+	size_t nAt = 0;
+	for (size_t n; (n = s.find(strFrom, nAt)) != std::string::npos; nAt = n + strFrom.size())
+		strOut.append(s, nAt, n - nAt).append(strTo);
+	return strOut.append(s, nAt, std::string::npos);
+}
+
+// A record line with its attributes in reverse order and double quotes (the
+// writer escapes both quotes in values, so either quote can delimit them).
+std::string ReorderLine(const std::string& strLine)
+{
+	std::vector<std::string> aryAttrs;
+	size_t nAt = strLine.find(' ');
+	while (nAt != std::string::npos)
+	{
+		size_t nEq = strLine.find("='", nAt);
+		if (nEq == std::string::npos)
+			break;
+		size_t nEnd = strLine.find('\'', nEq + 2);
+		aryAttrs.push_back(strLine.substr(nAt + 1, nEq - nAt - 1) + "=\"" + strLine.substr(nEq + 2, nEnd - nEq - 2) + "\"");
+		nAt = strLine.find(' ', nEnd);
+		if (nAt != std::string::npos && strLine.compare(nAt, 3, " />") == 0)
+			break;
+	}
+	std::string strOut = "<TaskRecord";
+	for (auto it = aryAttrs.rbegin(); it != aryAttrs.rend(); ++it)
+		strOut += " " + *it;
+	return strOut + " />";
+}
+
+// The writer's day file in another shape a file may have. Every shape but
+// "truncated" and "badbyte" is well-formed and has the same records.
+std::string Reshape(const std::string& s, const std::string& strShape)
+{
+	const std::string strDecl = "<?xml version='1.0' encoding='big5'?>";
+	if (strShape == "writer")
+		return s;
+	if (strShape == "pretty")
+		return ReplaceAll(ReplaceAll(s, "\n<TaskRecord ", "\n    <TaskRecord "), "\n<Data ", "\n  <Data ");
+	if (strShape == "crlf")
+		return ReplaceAll(s, "\n", "\r\n");
+	if (strShape == "comments")
+		return ReplaceAll(s, "\n<TaskRecord ", "\n<!-- one record -->\n<?note next?>\n<TaskRecord ");
+	if (strShape == "unknown")
+		return ReplaceAll(s, " />\n", " />\n<Note kind='x'/>\n");
+	if (strShape == "content")
+		return ReplaceAll(s, " />\n", ">text &amp; more<Note kind='x'/><![CDATA[<raw>]]></TaskRecord>\n");
+	if (strShape == "reordered")
+	{
+		std::string strOut;
+		size_t nAt = 0;
+		for (size_t n; (n = s.find("<TaskRecord ", nAt)) != std::string::npos;)
+		{
+			size_t nEnd = s.find(" />", n) + 3;
+			strOut.append(s, nAt, n - nAt).append(ReorderLine(s.substr(n, nEnd - n)));
+			nAt = nEnd;
+		}
+		return strOut.append(s, nAt, std::string::npos);
+	}
+	if (strShape == "utf8")
+		return Convert(ReplaceAll(s, strDecl, "<?xml version='1.0' encoding='utf-8'?>"), "UTF-8", "CP950");
+	if (strShape == "utf16")
+		return "\xFF\xFE" + Convert(ReplaceAll(s, strDecl, "<?xml version='1.0' encoding='utf-16'?>"), "UTF-16LE", "CP950");
+	if (strShape == "tiny")
+	{
+		// As many empty elements as fit in the same size.
+		size_t nData = s.find("<TaskRecord ");
+		size_t nEnd = s.rfind("</Data>");
+		std::string strOut = s.substr(0, nData);
+		for (size_t n = nData; n + 4 <= nEnd; n += 4)
+			strOut += "<e/>";
+		return strOut + s.substr(nEnd);
+	}
+	if (strShape == "truncated")
+		return s.substr(0, s.rfind("</Data>"));  // the last two end tags are missing
+	if (strShape == "badbyte")
+	{
+		std::string strOut = s;
+		strOut[strOut.rfind("strRuleID='") + 11] = '\x01';  // in the last record
+		return strOut;
+	}
+	return std::string();
+}
+
+long StatusKB(const char* pszField)
+{
+	FILE* f = fopen("/proc/self/status", "r");
+	if (f == nullptr)
+		return -1;
+	char szLine[256];
+	long nKB = -1;
+	size_t nField = strlen(pszField);
+	while (fgets(szLine, sizeof szLine, f))
+		if (strncmp(szLine, pszField, nField) == 0)
+			nKB = atol(szLine + nField + 1);
+	fclose(f);
+	return nKB;
 }
 
 // One row of the table.
@@ -366,6 +493,8 @@ bool CBoundaryBench::SetUp()
 	fprintf(stderr, "writing the files with the module's writers in %s\n", m_dir.c_str());
 	bool bOK = true;
 	bOK = bOK && MakeDay("BN", kToday, m_sz.nDay, "newest");
+	if (m_opt.bMem)
+		return bOK;  // the memory run loads only that day
 	bOK = bOK && MakeDay("BO", kToday, m_sz.nDay, "oldest");
 	bOK = bOK && MakeDay("BS", kToday, m_sz.nDay, "newest");
 	bOK = bOK && MakeDay("BA", kToday, m_sz.nDay, "newest");
@@ -820,11 +949,48 @@ void CBoundaryBench::RunMemory()
 	m_host.m_strUserID = "BN";
 	// An empty day first, so that what the view held before is gone.
 	TimeQuery(pView, "BN", DayBefore(kToday, 1), DayBefore(kToday, 1));
+	size_t nFile = 0;
+	if (!m_opt.strShape.empty())
+	{
+		// Rewritten by a child process, so that this process's heap (and a
+		// heap profiler's peak) never holds the file's bytes.
+		fs::path file = Folder("BN") / DayName(kToday);
+		pid_t pid = fork();
+		if (pid == 0)
+		{
+			std::string strBytes = Reshape(ReadAll(file), m_opt.strShape);
+			FILE* f = strBytes.empty() ? nullptr : fopen(file.c_str(), "wb");
+			if (f == nullptr)
+				_exit(2);
+			fwrite(strBytes.data(), 1, strBytes.size(), f);
+			_exit(fclose(f) == 0 ? 0 : 2);
+		}
+		int nStatus = 0;
+		if (pid < 0 || waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+		{
+			fprintf(stderr, "shape %s: the file could not be rewritten (unknown shape?)\n", m_opt.strShape.c_str());
+			_exit(2);
+		}
+		nFile = (size_t)fs::file_size(file);
+	}
 	malloc_trim(0);
+	// The peak resident size is reset, so that it is the load's peak.
+	if (FILE* f = fopen("/proc/self/clear_refs", "w"))
+	{
+		fputs("5", f);
+		fclose(f);
+	}
+	long nRssBefore = StatusKB("VmRSS:");
 	struct mallinfo2 before = mallinfo2();
 	double t = TimeQuery(pView, "BN", kToday, kToday);
 	struct mallinfo2 after = mallinfo2();
 	int nRows = RowCount(pView);
+	if (!m_opt.strShape.empty())
+	{
+		double dPeak = (double)(StatusKB("VmHWM:") - nRssBefore) * 1024;
+		printf("shape %-10s file %6.1f MB  rows %6d  %.3f s  peak resident +%6.1f MB  = %.2fx the file\n",
+		       m_opt.strShape.c_str(), nFile / 1e6, nRows, t, dPeak / 1e6, dPeak / (double)nFile);
+	}
 	// In use: the arenas' blocks and the blocks mapped on their own (the
 	// large arrays).
 	double dBefore = (double)before.uordblks + (double)before.hblkhd;
@@ -864,6 +1030,11 @@ int main(int argc, char** argv)
 			opt.bSmoke = true;
 		else if (strArg == "--mem")
 			opt.bMem = true;
+		else if (strArg == "--shape" && i + 1 < argc)
+		{
+			opt.bMem = true;
+			opt.strShape = argv[++i];
+		}
 		else if (strArg == "--tasks" && i + 1 < argc)
 			nTaskFile = std::max(1, atoi(argv[++i]));
 		else if (strArg == "--runs" && i + 1 < argc)
@@ -877,7 +1048,7 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem]\n",
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
 			        argv[0]);
 			return 2;
 		}

@@ -836,12 +836,9 @@ HRESULT XmlNode::selectSingleNode(BSTR query, IXMLDOMNode** node)
 // Reads a whole regular file. A file that the parser decodes in place (see
 // VtXmlDecodesInPlace) is read `room` bytes into the buffer, with room for
 // its decoded text in front of it; room is 0 otherwise.
-bool readFile(const std::string& path, std::string& out, size_t& room)
+bool readFile(int fd, std::string& out, size_t& room)
 {
     room = 0;
-    int fd = VtXmlOpenFile(path);
-    if (fd < 0)
-        return false;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -883,9 +880,14 @@ bool readFile(const std::string& path, std::string& out, size_t& room)
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    ::close(fd);
     return ok;
 }
+
+// From this size on, a file is first read through once without a tree, so
+// that one whose text ends inside an element (a half-copied file) is refused
+// without the tree of everything before it: that tree and the text take
+// three times the file and more.
+const off_t kCheckUnclosedFrom = 1 << 20;
 
 HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok, size_t room)
 {
@@ -958,10 +960,26 @@ HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
     std::string bytes;
     size_t room = 0;
     bool readOk = false;
-    try {
-        readOk = !unixPath.empty() && readFile(unixPath, bytes, room);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    int fd = unixPath.empty() ? -1 : VtXmlOpenFile(unixPath);
+    if (fd >= 0) {
+        struct stat st;
+        long pos = -1;
+        if (::fstat(fd, &st) == 0 && st.st_size >= kCheckUnclosedFrom && VtXmlFindsUnclosed(fd, &pos)) {
+            ::close(fd);
+            VARIANT_BOOL dummy;
+            parse(std::string(), true, &dummy);  // empties the document
+            m_lastError.kind = VTXML_MISMATCHED_TAG;
+            m_lastError.reason = "End tag does not match the start tag, or a tag is not closed";
+            m_lastError.pos = pos;
+            return S_FALSE;
+        }
+        try {
+            readOk = ::lseek(fd, 0, SEEK_SET) == 0 && readFile(fd, bytes, room);
+        } catch (const std::bad_alloc&) {
+            ::close(fd);
+            return E_OUTOFMEMORY;
+        }
+        ::close(fd);
     }
     if (!readOk) {
         VARIANT_BOOL dummy;

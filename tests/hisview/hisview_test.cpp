@@ -484,6 +484,36 @@ TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "New" }));
 }
 
+// Times in seconds have ten digits; a value beyond an int is refused like a
+// text that is not a number.
+TEST_F(HisViewTest, IntegerAttributesUpToTheLimitsOfAnInt)
+{
+	const struct { const char* pszID; const char* pszCount; const char* pszShown; } aCases[] = {
+		{ "Max", "2147483647", "2147483647" },  { "Min", "-2147483648", "-2147483648" },
+		{ "Zeros", "0000000007", "7" },         { "Over", "2147483648", NULL },
+		{ "Under", "-2147483649", NULL },       { "Eleven", "00000000009", "9" },
+	};
+	std::string strLines;
+	for (size_t i = 0; i < std::size(aCases); i++)
+		strLines += Line(aCases[i].pszID, kNow - kDay - (__time32_t)i, kNow - 2 * kDay, "A1",
+		                 (std::string("nAccType='0' nSendCount='") + aCases[i].pszCount + "'").c_str());
+	WriteTestFile(DayFile(kNow - kDay), DayXml(strLines));
+	Open();
+	Query(20261221, 20261221);
+	std::vector<std::string> aryShown, aryCounts;
+	for (const auto& c : aCases)
+	{
+		if (c.pszShown != NULL)
+		{
+			aryShown.push_back(c.pszID);
+			aryCounts.push_back(c.pszShown);
+		}
+	}
+	ASSERT_EQ(Rows(), aryShown);
+	for (size_t i = 0; i < aryCounts.size(); i++)
+		EXPECT_EQ(Cell(14, (int)i), aryCounts[i]) << aryShown[i];
+}
+
 TEST_F(HisViewTest, ASaveWithoutRecordsOfTodayWritesAnEmptyDataElement)
 {
 	WriteTestFile(DayFile(kNow - kDay), DayXml(Line("Old", kNow - kDay, kNow - 2 * kDay)));
@@ -1112,6 +1142,32 @@ TEST_F(HisViewTest, ADayFileChangedBehindTheViewIsReadAgain)
 		Query(20261222, 20261222);
 		EXPECT_TRUE(Rows().empty());
 		EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData").size(), 1u);
+		Release();
+	}
+}
+
+// A large day file written just before the view reads it: its read is
+// remembered only once the file system's clock has moved on from the write,
+// so that a rewrite of the same size right after the read is still seen.
+TEST_F(HisViewTest, ALargeDayFileRewrittenAtOnceAfterItsReadIsReadAgain)
+{
+	std::string strFiller;
+	for (int i = 0; strFiller.size() < 1200 * 1024; i++)
+	{
+		char szID[16];
+		snprintf(szID, sizeof szID, "F%06d", i);
+		strFiller += Line(szID, kNow - 2 * kHour, kNow - kDay);
+	}
+	for (const char* pszNext : { "B1", "C1" })
+	{
+		SCOPED_TRACE(pszNext);
+		WriteTestFile(DayFile(kNow), DayXml(Line("A1", kNow - kHour, kNow - kDay) + strFiller));
+		Open();
+		ASSERT_GT(RowCount(), 1000);
+		ASSERT_EQ(Cell(6, 0), "A1");
+		WriteTestFile(DayFile(kNow), DayXml(Line(pszNext, kNow - kHour, kNow - kDay) + strFiller));
+		Query(20261222, 20261222);
+		EXPECT_EQ(Cell(6, 0), pszNext);
 		Release();
 	}
 }

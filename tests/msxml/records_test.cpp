@@ -128,6 +128,30 @@ std::string Doc(const std::string& records)
 
 const std::vector<std::string> kNames = {"a", "b", "c", "strTaskID", "nStatus", "v", "x"};
 
+// The text as UTF-16 bytes, little- or big-endian, with or without a
+// byte-order mark.
+std::string Utf16(const std::u16string& text, bool bigEndian, bool mark)
+{
+    std::u16string units = mark ? u"\uFEFF" + text : text;
+    std::string bytes;
+    for (char16_t u : units) {
+        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+}
+
+// n elements, each inside the last.
+std::string Nest(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; i++)
+        s += "<e" + std::to_string(i % 10) + ">";
+    for (int i = n - 1; i >= 0; i--)
+        s += "</e" + std::to_string(i % 10) + ">";
+    return s;
+}
+
 }  // namespace
 
 // Files of the task files' shape: the reader reads them, with the DOM's values.
@@ -152,6 +176,31 @@ TEST(DomRecords, FilesOfTheTaskFileShapeReadAsTheDomReadsThem)
         "<?xml version=\"1.0\" encoding=\"big5\"?><Result><Data><TaskRecord a='1'/></Data></Result>",
         Doc("<TaskRecord a='" + big + "' b='2' />\n"),
         Doc(many),
+        // Other shapes the DOM reads: line breaks and tabs in values
+        // (spaces, a CR LF pair one space), comments, PIs, text, CDATA,
+        // records with content, elements that are no records, attributes
+        // spaced out or in any order.
+        Doc("<TaskRecord a='1\t2' b='x\ny' c='p\r\nq\rr\r' v='&#13;\n&#9;' />"),
+        Doc("<!-- c --><?pi x?><TaskRecord a='1' /><!----><!-- a -- b ---><?q?>"),
+        Doc("text &amp; &#x41;<TaskRecord a='1'>in &lt;<x y='2'/><![CDATA[<&]]]]></TaskRecord>more"),
+        Doc("<Other a='1' /><TaskRecordX a='1' /><TaskRecord a='2'><TaskRecord a='nested'/></TaskRecord>"),
+        Doc("<a-b.c x='1'/><TaskRecord a = '1' b\n=\n\"2\"\n/><TaskRecord b='3' a='4'></TaskRecord >"),
+        Doc("<e><e><e><TaskRecord a='deep'/></e></e></e><TaskRecord a='\xA4\xA4'/>"),
+        "<?xml version='1.0' encoding='BIG5'?><Result><Data><TaskRecord a='1'/></Data></Result>",
+        "<?xml version = \"1.0\" encoding = 'cp950' standalone='yes' ?>\n<Result><Data/></Result>\n<!-- end -->",
+        "<?xml version='1.0' encoding='big5'?><Result><Data></Data><Data><TaskRecord a='second'/></Data></Result>",
+        "<?xml version='1.0' encoding='big5'?><Result><Other><Data><TaskRecord a='no'/></Data></Other>"
+        "<Data><TaskRecord a='yes'/></Data></Result>",
+        // UTF-8: declared, undeclared, with a byte-order mark.
+        "<?xml version='1.0' encoding='utf-8'?><Result><Data><TaskRecord a='\xE4\xB8\xAD&#x4E2D;' b='\xE2\x82\xAC'/></Data></Result>",
+        "<Result><Data><TaskRecord a='1'/><!-- \xF0\x9F\x98\x80 --><x y='\xF0\x9F\x98\x80'/></Data></Result>",
+        "\xEF\xBB\xBF<?xml version='1.0'?><Result><Data><TaskRecord a='\xE8\xA8\xB1'/></Data></Result>",
+        // UTF-16, with and without a byte-order mark.
+        Utf16(u"<Result><Data><TaskRecord a='\u4E2D&#x4E2D;\r\n'/><x y='\U0001F600'/></Data></Result>", false, true),
+        Utf16(u"<?xml version='1.0' encoding='utf-16'?><Result><Data><TaskRecord a='\u8A31'/></Data></Result>", true,
+              false),
+        // Deep and wide: only the open elements' names are held.
+        Doc(std::string(100000, ' ') + Nest(20000) + "<TaskRecord a='after'/>"),
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.substr(0, 200));
@@ -179,9 +228,10 @@ TEST(DomRecords, FilesOfTheTaskFileShapeReadAsTheDomReadsThem)
 TEST(DomRecords, EverythingElseIsLeftToTheLoad)
 {
     Scratch scratch;
-    const std::string cases[] = {
-        // Not well-formed.
+    // Not well-formed: the DOM refuses them too.
+    const std::string broken[] = {
         Doc("<TaskRecord a='1' a='2' />"),
+        Doc("<Other a='1' a = '2' />"),
         Doc("<TaskRecord a='&foo;' />"),
         Doc("<TaskRecord a='&#0;' />"),
         Doc("<TaskRecord a='&#xD800;' />"),
@@ -191,42 +241,65 @@ TEST(DomRecords, EverythingElseIsLeftToTheLoad)
         Doc("<TaskRecord a='&#X41;' />"),
         Doc("<TaskRecord a='&amp' />"),
         Doc("<TaskRecord a='a<b' />"),
+        Doc("<Other a='a<b' />"),
         Doc("<TaskRecord a='\x01' />"),
         Doc("<TaskRecord a='\xA3\xC0' />"),  // an unassigned pair
         Doc("<TaskRecord a='\xA4' />"),      // a lead byte before the quote
         Doc("<TaskRecord a='1' />") + "x",
         Doc("<TaskRecord a='1' />") + "<Result/>",
+        Doc("<TaskRecord a='1' />") + "<![CDATA[x]]>",
         std::string(kHead) + "<TaskRecord a='1' />",
         std::string(kHead) + "<TaskRecord a='1' />\n</Data>\n",
         Doc("<TaskRecord a='1'>"),
-        // Well-formed, but of another shape or with what this reader leaves
-        // to the DOM.
-        Doc("<TaskRecord a='1\t2' />"),
-        Doc("<TaskRecord a='1\n2' />"),
-        Doc("<!-- c --><TaskRecord a='1' />"),
-        Doc("<TaskRecord a='1'></TaskRecord>"),
-        Doc("<Other a='1' />"),
-        Doc("<TaskRecordX a='1' />"),
-        Doc("<TaskRecord a = '1' />"),
+        Doc("<TaskRecord a='1'></Other>"),
         Doc("<TaskRecord a='1'b='2' />"),
+        Doc("text &foo; text"),
+        Doc("&#0;"),
+        Doc("&amp"),
+        Doc("<x>&amp</x>;"),
+        Doc("<!-- \x01 -->"),
+        Doc("<!-- unclosed"),
+        Doc("<!- x -->"),
+        Doc("<?xml version='1.0'?>"),
+        Doc("<? x?>"),
+        Doc("<TaskRecord a='\xA4\xA4\x7F\xA4'/>"),
+        "<?xml version='1.0' encoding='utf-8'?><Result><Data><TaskRecord a='\xC3'/></Data></Result>",
+        "<Result><Data><x>\xED\xA0\x80</x></Data></Result>",
+        "<Result><Data><x>\xEF\xBF\xBE</x></Data></Result>",
+        Utf16(u"<R/>", false, true) + std::string(1, '\0'),                                 // an odd byte
+        Utf16(u"<R>", false, true) + std::string("\x00\xD8", 2) + Utf16(u"</R>", false, false),  // a lone surrogate
+        "",
+    };
+    // Well-formed, but with what this reader leaves to the DOM.
+    const std::string other[] = {
         Doc("<TaskRecord xml:a='1' />"),
-        Doc("text<TaskRecord a='1' />"),
         Doc("<TaskRecord a='\x80' />"),
-        // Characters the ANSI code page does not have.
+        Doc("<x\xA4\xA4 a='1'/>"),
+        // Characters the ANSI code page does not have, in a record.
         Doc("<TaskRecord a='&#x1F600;' />"),
         Doc("<TaskRecord a='&#xA0;' />"),
         Doc("<TaskRecord a='&#xFFFD;' />"),
-        "<?xml version='1.0' encoding='utf-8'?><Result><Data><TaskRecord a='1'/></Data></Result>",
-        "<?xml version='1.0' encoding='BIG5'?><Result><Data><TaskRecord a='1'/></Data></Result>",
+        "<Result><Data><TaskRecord a='\xF0\x9F\x98\x80'/></Data></Result>",
         "\xEF\xBB\xBF<?xml version='1.0' encoding='big5'?><Result><Data/></Result>",
-        "<Result><Data><TaskRecord a='1'/></Data></Result>",
-        "<?xml version='1.0' encoding='big5'?><Result><Data/></Result>",
+        "<?xml version='1.0' encoding='iso-8859-1'?><Result><Data/></Result>",
+        "<?xml version='1.1'?><Result><Data/></Result>",
+        "<!DOCTYPE Result><Result><Data/></Result>",
         "<?xml version='1.0' encoding='big5'?><Result></Result>",
+        "<?xml version='1.0' encoding='big5'?><Result><Other><Data/></Other></Result>",
         "<?xml version='1.0' encoding='big5'?><Other><Data></Data></Other>",
-        "<?xml version='1.0' encoding='big5'?><Result><Data></Data><Data></Data></Result>",
-        "",
     };
-    for (const std::string& bytes : cases) {
+    for (const std::string& bytes : broken) {
+        SCOPED_TRACE(bytes);
+        IVtXmlRecordDocument* doc = NewDoc();
+        Collect fast;
+        VARIANT src = scratch.Write(bytes);
+        EXPECT_EQ(doc->readRecords(src, "Result", "Data", "TaskRecord", &fast), S_FALSE);
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        EXPECT_EQ(doc->load(src, &ok), S_FALSE);
+        VariantClear(&src);
+        doc->Release();
+    }
+    for (const std::string& bytes : other) {
         SCOPED_TRACE(bytes);
         IVtXmlRecordDocument* doc = NewDoc();
         Collect fast;
@@ -256,8 +329,9 @@ TEST(DomRecords, MutatedFilesItReadsReadTheSameThroughTheDom)
     Scratch scratch;
     const std::string base =
         Doc("<TaskRecord strTaskID='T1' nStatus='8' a='\xA4\xA4&amp;&#10;' b=\"x'y\" />\n"
-            "<TaskRecord strTaskID='T2' a='&#x4E2D;\xA2\xCC' c='' />\n");
-    const char alphabet[] = "<>&;'\"#x/ \t\n=a1\xA4\x40\xA2\xCC\x80\xFF\x01?!-";
+            "<!-- c --><TaskRecord strTaskID='T2' a='&#x4E2D;\xA2\xCC\r\n' c=''>t&lt;<e x='1'/><![CDATA[]]]></TaskRecord>\n"
+            "<?p q?><Other v='2'><TaskRecord a='no'/></Other>");
+    const char alphabet[] = "<>&;'\"#x/ \t\r\n=a1\xA4\x40\xA2\xCC\x80\xFF\x01?!-[]";
     unsigned seed = 12345;
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     int read = 0;
@@ -290,4 +364,92 @@ TEST(DomRecords, MutatedFilesItReadsReadTheSameThroughTheDom)
         VariantClear(&src);
     }
     EXPECT_GT(read, 200);  // the mutations leave many files it reads
+}
+
+namespace {
+
+struct ParseOutcome {
+    HRESULT hr;
+    long code;
+    long pos;
+    std::u16string reason;
+    bool operator==(const ParseOutcome& o) const
+    {
+        return hr == o.hr && code == o.code && pos == o.pos && reason == o.reason;
+    }
+};
+
+std::string Encode(UINT codePage, const std::u16string& text)
+{
+    LPCWSTR w = reinterpret_cast<LPCWSTR>(text.data());
+    int n = static_cast<int>(text.size());
+    int m = WideCharToMultiByte(codePage, 0, w, n, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(codePage, 0, w, n, &bytes[0], m, nullptr, nullptr);
+    return bytes;
+}
+
+ParseOutcome Outcome(IVtXmlRecordDocument* doc, HRESULT hr)
+{
+    ParseOutcome o{hr, 0, -2, u""};
+    IXMLDOMParseError* err = nullptr;
+    if (doc->get_parseError(&err) == S_OK && err != nullptr) {
+        err->get_errorCode(&o.code);
+        err->get_filepos(&o.pos);
+        BSTR r = nullptr;
+        if (err->get_reason(&r) == S_OK && r != nullptr)
+            o.reason.assign(r, SysStringLen(r));
+        SysFreeString(r);
+        err->Release();
+    }
+    return o;
+}
+
+}  // namespace
+
+// A large file cut short is refused as the parser refuses the same text:
+// the same error, reason and position, whether the load decides it without
+// a tree (the text ends inside an element) or parses it.
+TEST(DomRecords, AFileCutShortFailsAsTheParserFailsOnItsText)
+{
+    Scratch scratch;
+    std::string records;
+    for (int i = 0; records.size() < (3u << 19); i++)
+        records += "<TaskRecord strTaskID='T" + std::to_string(i) + "' v='\xA4\xA4\xA4\xE5&amp;' />\n<!-- \xA5\x40 -->";
+    const std::string big5 = Doc(records);
+    int n = MultiByteToWideChar(950, 0, big5.data(), static_cast<int>(big5.size()), nullptr, 0);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(950, 0, big5.data(), static_cast<int>(big5.size()), reinterpret_cast<LPWSTR>(&text[0]), n);
+    size_t lastRecord = text.rfind(u"<TaskRecord");
+    const size_t cuts[] = {
+        text.rfind(u"</Data>"),       // between tags: not closed
+        text.rfind(u"</Data>") - 1,  // in text
+        text.rfind(u"<!--") + 6,     // in a comment
+        lastRecord + 20,             // in a tag
+        text.size() - 1,             // in the last end tag (which the parser takes)
+        text.size() / 2,
+    };
+    auto withEncoding = [](std::u16string t, const std::u16string& name) {
+        return t.replace(t.find(u"big5"), 4, name);
+    };
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::u16string part = text.substr(0, cut);
+        IVtXmlRecordDocument* doc = NewDoc();
+        // The file in big5, UTF-8 and UTF-16, each against the parser on its
+        // decoded text.
+        const std::u16string u8 = withEncoding(part, u"utf-8"), u16 = withEncoding(part, u"utf-16");
+        const std::pair<std::u16string, std::string> files[] = {
+            {part, Encode(950, part)}, {u8, Encode(CP_UTF8, u8)}, {u16, Utf16(u16, false, true)}};
+        for (const auto& file : files) {
+            VARIANT_BOOL ok = VARIANT_TRUE;
+            BSTR b = SysAllocStringLen(file.first.data(), static_cast<UINT>(file.first.size()));
+            ParseOutcome parsed = Outcome(doc, doc->loadXML(b, &ok));
+            SysFreeString(b);
+            VARIANT src = scratch.Write(file.second);
+            EXPECT_TRUE(Outcome(doc, doc->load(src, &ok)) == parsed);
+            VariantClear(&src);
+        }
+        doc->Release();
+    }
 }

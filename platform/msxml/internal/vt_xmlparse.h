@@ -100,3 +100,9 @@ int VtXmlOpenFile(const std::string& path);
 // closed). True when the sink was given every record.
 struct IVtXmlRecordSink;
 bool VtXmlReadRecords(int fd, const char* root, const char* container, const char* item, IVtXmlRecordSink* sink);
+// Whether the file read from fd (from its start, to its end; not closed) is
+// one the parser refuses because its text ends inside an element, decided
+// without a tree (xmlrecords.cpp): true, with the position in the decoded
+// text the parser reports, only when that is certain; false when it is not
+// (the file may be anything else).
+bool VtXmlFindsUnclosed(int fd, long* pos);
