@@ -855,21 +855,20 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	}
 
 	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	// What a read of the new file will give, while the kept records exist.
-	// When every record is the list's own and reads back as it is, the memo
-	// takes the list's records; else new ones that read back as written.
-	std::vector<CTaskRecord*> aryReadBack;
-	int nReadBackLines = 0;
-	BOOL bReadBackLent = m_bSaveEnabled && aryKept.GetSize() == 0 &&
-	                     CDayFileMemo::ReadsBackAsWritten(aryWrite, &aryReadBack, &nReadBackLines);
-	BOOL bReadBack = bReadBackLent ||
-	                 (m_bSaveEnabled && CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines));
 
 	// The text goes to the file as it is built, a chunk at a time (a large
 	// day's text is never held whole, and the disk writes one chunk while
-	// the next is built), hashed on its way for the memo.
+	// the next is built), hashed on its way for the memo. Whether a read of
+	// the new file gives the list's own records back as they are is asked of
+	// each record as its line is written, while its texts are at hand.
 	CString strFileName = GetDayFileName(strToday);
 	CDayFileSave file;
+	const BOOL bOwnRecords = aryKept.GetSize() == 0;
+	CDayFileMemo::CReadsBackCheck readsBack(bOwnRecords ? (size_t)aryWrite.GetSize() : 0);
+	std::vector<CTaskRecord*> aryReadBack;
+	int nReadBackLines = 0;
+	BOOL bReadBackLent = FALSE;
+	BOOL bReadBack = FALSE;
 	BOOL bSaved = FALSE;
 	try
 	{
@@ -877,10 +876,25 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		{
 			CTaskFileText doc(&file);
 			doc.AppendDocumentHead(strSaveTime, strToday);
-			for (int i = 0; i < aryWrite.GetSize(); i++)
-				AppendDayFileLine(doc, (CTaskRecord*)aryWrite.GetAt(i));
+			const int nWrite = (int)aryWrite.GetSize();
+			for (int i = 0; i < nWrite; i++)
+			{
+				if (i + 8 < nWrite)
+					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 8), FALSE);
+				if (i + 4 < nWrite)
+					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4), TRUE);
+				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
+				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
+				if (bOwnRecords)
+					readsBack.Add(p, bTextsReadBack);
+			}
 			doc.AppendDocumentTail();
 			doc.Flush();
+			// What a read of the new file will give, while the kept records
+			// exist: the list's records themselves when each is its own and
+			// reads back as it is; else new ones that read back as written.
+			bReadBackLent = bOwnRecords && readsBack.TakeRecords(&aryReadBack, &nReadBackLines);
+			bReadBack = bReadBackLent || CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 			bSaved = file.m_file.Commit();
 		}
 	}

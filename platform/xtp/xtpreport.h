@@ -362,6 +362,15 @@ public:
     void SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCount);
     CXTPReportRecord* GetVirtualRecord() const { return m_pVirtualRecord; }
 
+    // Counts the changes of which records the collection holds and where they
+    // stand: every insert, removal, replacement and MarkChanged. Whoever keeps
+    // something derived from the records (a lookup by a key they carry) may
+    // trust it while the count is the one it was built at.
+    UINT GetChangeCount() const { return m_nChanges; }
+    // Tells the collection of a change it cannot see, such as a record's key
+    // that a lookup by key depends on.
+    void MarkChanged() { m_nChanges++; }
+
     CXTPReportControl* GetControl() const { return m_pControl; }
 
 private:
@@ -378,6 +387,7 @@ private:
     BOOL m_bVirtual = FALSE;
     CXTPReportRecord* m_pVirtualRecord = nullptr;
     int m_nVirtualCount = 0;
+    UINT m_nChanges = 0;
 };
 
 // ---------------------------------------------------------------------------
