@@ -27,47 +27,48 @@ int CountTextLines(CString strText)
 //  strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d'
 //  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
 // with every text value as GetXmlAttrText gives it and both times as local
-// "%Y%m%d-%H%M%S".
-void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
+// "%Y%m%d-%H%M%S"; TRUE when a read gives every text back as it is.
+BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 {
+	bool bSame = true;
 	text.Append("<TaskRecord strRuleID='");
-	text.AppendAttr(p->strRuleID);
+	bSame &= text.AppendAttr(p->strRuleID);
 	text.Append("' strTaskID='");
-	text.AppendAttr(p->strTaskID);
+	bSame &= text.AppendAttr(p->strTaskID);
 	text.Append("' nStatus='");
 	text.AppendInt(p->nStatus);
 	text.Append("' strStatus='");
-	text.AppendAttr(p->strStatus);
+	bSame &= text.AppendAttr(p->strStatus);
 	text.Append("' strAccount='");
-	text.AppendAttr(p->strAccount);
+	bSame &= text.AppendAttr(p->strAccount);
 	text.Append("' strAccTradeID='");
-	text.AppendAttr(p->strAccTradeID);
+	bSame &= text.AppendAttr(p->strAccTradeID);
 	text.Append("' nAccType='");
 	text.AppendInt(p->nAccType);
 	text.Append("' nSetTime='");
 	text.AppendInt((int)p->nSetTime);
 	text.Append("' strTouchProdID='");
-	text.AppendAttr(p->strTouchProdID);
+	bSame &= text.AppendAttr(p->strTouchProdID);
 	text.Append("' strTYPE='");
-	text.AppendAttr(p->strTYPE);
+	bSame &= text.AppendAttr(p->strTYPE);
 	text.Append("' strTouchCond='");
-	text.AppendAttr(p->strTouchCond);
+	bSame &= text.AppendAttr(p->strTouchCond);
 	text.Append("' strTouchAct='");
-	text.AppendAttr(p->strTouchAct);
+	bSame &= text.AppendAttr(p->strTouchAct);
 	text.Append("' strOrderProdID='");
-	text.AppendAttr(p->strOrderProdID);
+	bSame &= text.AppendAttr(p->strOrderProdID);
 	text.Append("' strOrderCond='");
-	text.AppendAttr(p->strOrderCond);
+	bSame &= text.AppendAttr(p->strOrderCond);
 	text.Append("' strPursuePrice='");
-	text.AppendAttr(p->strPursuePrice);
+	bSame &= text.AppendAttr(p->strPursuePrice);
 	text.Append("' strSeperate='");
-	text.AppendAttr(p->strSeperate);
+	bSame &= text.AppendAttr(p->strSeperate);
 	text.Append("' nSendCount='");
 	text.AppendInt(p->nSendCount);
 	text.Append("' strRawSettingData='");
-	text.AppendAttr(p->strRawSettingData);
+	bSame &= text.AppendAttr(p->strRawSettingData);
 	text.Append("' strRawRuleData='");
-	text.AppendAttr(p->strRawRuleData);
+	bSame &= text.AppendAttr(p->strRawRuleData);
 	text.Append("' SetTimeFormat='");
 	text.AppendLocalTime(p->nSetTime, TRUE);
 	text.Append("' nHisSaveTime='");
@@ -75,6 +76,23 @@ void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 	text.Append("' HisSaveFormat='");
 	text.AppendLocalTime(p->nHisSaveTime, TRUE);
 	text.Append("' />\n");
+	return bSame;
+}
+
+void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts)
+{
+	if (!bTexts)
+	{
+		for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
+			__builtin_prefetch((const char*)p + n);
+		return;
+	}
+	const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount, &p->strAccTradeID,
+	                                  &p->strTouchProdID, &p->strTYPE, &p->strTouchCond, &p->strTouchAct,
+	                                  &p->strOrderProdID, &p->strOrderCond, &p->strPursuePrice, &p->strSeperate,
+	                                  &p->strRawSettingData, &p->strRawRuleData };
+	for (const CString* pStr : aTexts)
+		__builtin_prefetch((LPCTSTR)*pStr);
 }
 
 // The texts of the records of one file: most fields repeat from record to
