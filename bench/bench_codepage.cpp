@@ -1,11 +1,18 @@
 // Code page 950 conversion: the platform's tables against the system's
 // converter (iconv), on the same text, in the same run.
 //
-// The text is about 1 MB of task-file-like lines: ASCII markup and numbers
-// mixed with Big5 names, statuses and conditions (including 許 功 蓋, whose
-// trail byte is a backslash). Compare the pairs:
-//   Cp950ToUtf16/Tables vs Cp950ToUtf16/Iconv
-//   Utf16ToCp950/Tables vs Utf16ToCp950/Iconv
+// Three texts:
+//   - task-file-like lines (about 1 MB): ASCII markup and numbers mixed with
+//     Big5 names, statuses and conditions (including 許 功 蓋, whose trail
+//     byte is a backslash);
+//   - dense Chinese (about 1 MB): every double-byte character that both
+//     converters have, over and over, no ASCII;
+//   - the same lines' attribute values one call each, as the module converts
+//     them: a value read from a file becomes a BSTR (the size asked first,
+//     then the conversion, as _bstr_t does) and goes back to a CString
+//     through a buffer on the stack; iconv converts each value on its own
+//     too (reset, then one call).
+// Compare the pairs: X/Tables vs X/Iconv.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -41,13 +48,64 @@ const std::string& Big5Text() {
     return text;
 }
 
-const std::u16string& Utf16Text() {
-    static const std::u16string text = VtAnsiToUtf16(Big5Text().data(), int(Big5Text().size()));
+// Whether iconv maps the pair too (it lacks a few the code page has).
+bool IconvTakes(iconv_t cd, const char* pair) {
+    char out[8];
+    char* in = const_cast<char*>(pair);
+    char* op = out;
+    size_t nIn = 2, nOut = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return iconv(cd, &in, &nIn, &op, &nOut) != (size_t)-1 && nIn == 0;
+}
+
+const std::string& DenseText() {
+    static const std::string text = [] {
+        iconv_t cd = iconv_open("UTF-16LE", "CP950");
+        std::string all;
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                char pair[2] = {char(lead), char(trail)};
+                WCHAR w;
+                if (MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, pair, 2, &w, 1) == 1 &&
+                    (cd == (iconv_t)-1 || IconvTakes(cd, pair)))
+                    all.append(pair, 2);
+            }
+        if (cd != (iconv_t)-1) iconv_close(cd);
+        std::string t;
+        while (t.size() < (1u << 20)) t += all;
+        return t;
+    }();
     return text;
 }
 
+// The attribute values of the task-file-like lines.
+const std::vector<std::string>& Values() {
+    static const std::vector<std::string> values = [] {
+        std::vector<std::string> v;
+        const std::string& t = Big5Text();
+        size_t at = 0;
+        while ((at = t.find('\'', at)) != std::string::npos) {
+            size_t end = t.find('\'', at + 1);
+            if (end == std::string::npos) break;
+            v.push_back(t.substr(at + 1, end - at - 1));
+            at = end + 1;
+        }
+        return v;
+    }();
+    return values;
+}
+
+// The two texts decoded, for the encoding benchmarks.
+const std::u16string& Wide(const std::string& bytes) {
+    static const std::u16string lines = VtAnsiToUtf16(Big5Text().data(), int(Big5Text().size()));
+    static const std::u16string dense = VtAnsiToUtf16(DenseText().data(), int(DenseText().size()));
+    return &bytes == &Big5Text() ? lines : dense;
+}
+
+const std::string& TextArg(const benchmark::State& state) { return state.range(0) == 0 ? Big5Text() : DenseText(); }
+
 void Cp950ToUtf16_Tables(benchmark::State& state) {
-    const std::string& in = Big5Text();
+    const std::string& in = TextArg(state);
     std::vector<WCHAR> out(in.size() + 1);
     for (auto _ : state) {
         int n = MultiByteToWideChar(950, 0, in.data(), int(in.size()), out.data(), int(out.size()));
@@ -58,7 +116,7 @@ void Cp950ToUtf16_Tables(benchmark::State& state) {
 }
 
 void Cp950ToUtf16_Iconv(benchmark::State& state) {
-    std::string in = Big5Text();
+    std::string in = TextArg(state);
     std::vector<WCHAR> out(in.size() + 1);
     iconv_t cd = iconv_open("UTF-16LE", "CP950");
     if (cd == (iconv_t)-1) {
@@ -79,18 +137,20 @@ void Cp950ToUtf16_Iconv(benchmark::State& state) {
 }
 
 void Utf16ToCp950_Tables(benchmark::State& state) {
-    const std::u16string& in = Utf16Text();
+    const std::string& bytes = TextArg(state);
+    const std::u16string& in = Wide(bytes);
     std::vector<char> out(in.size() * 2 + 1);
     for (auto _ : state) {
         int n = WideCharToMultiByte(950, 0, in.data(), int(in.size()), out.data(), int(out.size()), nullptr, nullptr);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Big5Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 void Utf16ToCp950_Iconv(benchmark::State& state) {
-    std::u16string in = Utf16Text();
+    const std::string& bytes = TextArg(state);
+    std::u16string in = Wide(bytes);
     std::vector<char> out(in.size() * 2 + 1);
     iconv_t cd = iconv_open("CP950", "UTF-16LE");
     if (cd == (iconv_t)-1) {
@@ -107,12 +167,68 @@ void Utf16ToCp950_Iconv(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     iconv_close(cd);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Big5Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+// The values one call each, there and back: into a BSTR-sized buffer after
+// asking the size, then back through a 512-byte buffer on the stack.
+void Values_Tables(benchmark::State& state) {
+    const std::vector<std::string>& values = Values();
+    std::vector<WCHAR> wide(4096);
+    char back[512];
+    for (auto _ : state) {
+        for (const std::string& v : values) {
+            if (v.empty()) continue;
+            int n = MultiByteToWideChar(CP_ACP, 0, v.data(), int(v.size()), nullptr, 0);
+            MultiByteToWideChar(CP_ACP, 0, v.data(), int(v.size()), wide.data(), n);
+            int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, back, sizeof back, nullptr, nullptr);
+            benchmark::DoNotOptimize(m);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+void Values_Iconv(benchmark::State& state) {
+    const std::vector<std::string>& values = Values();
+    iconv_t there = iconv_open("UTF-16LE", "CP950"), back = iconv_open("CP950", "UTF-16LE");
+    if (there == (iconv_t)-1 || back == (iconv_t)-1) {
+        state.SkipWithError("no CP950 converter");
+        return;
+    }
+    std::vector<char> wide(8192);
+    char bytes[512];
+    for (auto _ : state) {
+        for (const std::string& v : values) {
+            if (v.empty()) continue;
+            char* ip = const_cast<char*>(v.data());
+            char* op = wide.data();
+            size_t il = v.size(), ol = wide.size();
+            iconv(there, nullptr, nullptr, nullptr, nullptr);
+            iconv(there, &ip, &il, &op, &ol);
+            char* wp = wide.data();
+            size_t wl = size_t(op - wide.data());
+            char* bp = bytes;
+            size_t bl = sizeof bytes;
+            iconv(back, nullptr, nullptr, nullptr, nullptr);
+            size_t r = iconv(back, &wp, &wl, &bp, &bl);
+            benchmark::DoNotOptimize(r);
+        }
+        benchmark::ClobberMemory();
+    }
+    iconv_close(there);
+    iconv_close(back);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+void TextNames(benchmark::internal::Benchmark* b) { b->ArgName("dense")->Arg(0)->Arg(1); }
 
 }  // namespace
 
-BENCHMARK(Cp950ToUtf16_Tables)->Name("Cp950ToUtf16/Tables")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Cp950ToUtf16_Iconv)->Name("Cp950ToUtf16/Iconv")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Utf16ToCp950_Tables)->Name("Utf16ToCp950/Tables")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Utf16ToCp950_Iconv)->Name("Utf16ToCp950/Iconv")->Unit(benchmark::kMicrosecond);
+// dense:0 is the task-file-like text, dense:1 the dense Chinese.
+BENCHMARK(Cp950ToUtf16_Tables)->Name("Cp950ToUtf16/Tables")->Apply(TextNames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cp950ToUtf16_Iconv)->Name("Cp950ToUtf16/Iconv")->Apply(TextNames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Utf16ToCp950_Tables)->Name("Utf16ToCp950/Tables")->Apply(TextNames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Utf16ToCp950_Iconv)->Name("Utf16ToCp950/Iconv")->Apply(TextNames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Values_Tables)->Name("Values/Tables")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Values_Iconv)->Name("Values/Iconv")->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 #include "stdafx.h"
 #include "DatReportRecord.h"
 
+#include <cstring>
+
 IMPLEMENT_DYNAMIC(CDatReportRecord, CXTPReportRecord)
 
 BEGIN_MESSAGE_MAP(CDatReportRecord, CCmdTarget)
@@ -21,6 +23,17 @@ void CDatReportRecord::SetRowColors(COLORREF clrEvenRow, COLORREF clrOddRow)
 {
 	m_clrEvenRow = clrEvenRow;
 	m_clrOddRow = clrOddRow;
+}
+
+void CDatReportRecord::SetTaskID(const CString& strTaskID)
+{
+	// IDs compare up to their first terminator: a refill with the same ID
+	// changes nothing a lookup sees.
+	if (strcmp(m_strTaskID, strTaskID) == 0)
+		return;
+	m_strTaskID = strTaskID;
+	if (GetRecords() != NULL)
+		GetRecords()->MarkChanged();
 }
 
 void CDatReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs, XTP_REPORTRECORDITEM_METRICS* pItemMetrics)

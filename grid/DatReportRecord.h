@@ -20,6 +20,9 @@ public:
 	COLORREF m_clrOddRow;    // background of rows with an odd index
 
 	void SetRowColors(COLORREF clrEvenRow, COLORREF clrOddRow);
+	// Sets m_strTaskID; a new ID tells the grid's records that a lookup of
+	// rows by task ID must be made again. Write the ID through here.
+	void SetTaskID(const CString& strTaskID);
 
 	virtual void GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs, XTP_REPORTRECORDITEM_METRICS* pItemMetrics);
 

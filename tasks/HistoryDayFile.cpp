@@ -27,47 +27,48 @@ int CountTextLines(CString strText)
 //  strOrderProdID='%s' strOrderCond='%s' strPursuePrice='%s' strSeperate='%s' nSendCount='%d'
 //  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
 // with every text value as GetXmlAttrText gives it and both times as local
-// "%Y%m%d-%H%M%S".
-void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
+// "%Y%m%d-%H%M%S"; TRUE when a read gives every text back as it is.
+BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 {
+	bool bSame = true;
 	text.Append("<TaskRecord strRuleID='");
-	text.AppendAttr(p->strRuleID);
+	bSame &= text.AppendAttr(p->strRuleID);
 	text.Append("' strTaskID='");
-	text.AppendAttr(p->strTaskID);
+	bSame &= text.AppendAttr(p->strTaskID);
 	text.Append("' nStatus='");
 	text.AppendInt(p->nStatus);
 	text.Append("' strStatus='");
-	text.AppendAttr(p->strStatus);
+	bSame &= text.AppendAttr(p->strStatus);
 	text.Append("' strAccount='");
-	text.AppendAttr(p->strAccount);
+	bSame &= text.AppendAttr(p->strAccount);
 	text.Append("' strAccTradeID='");
-	text.AppendAttr(p->strAccTradeID);
+	bSame &= text.AppendAttr(p->strAccTradeID);
 	text.Append("' nAccType='");
 	text.AppendInt(p->nAccType);
 	text.Append("' nSetTime='");
 	text.AppendInt((int)p->nSetTime);
 	text.Append("' strTouchProdID='");
-	text.AppendAttr(p->strTouchProdID);
+	bSame &= text.AppendAttr(p->strTouchProdID);
 	text.Append("' strTYPE='");
-	text.AppendAttr(p->strTYPE);
+	bSame &= text.AppendAttr(p->strTYPE);
 	text.Append("' strTouchCond='");
-	text.AppendAttr(p->strTouchCond);
+	bSame &= text.AppendAttr(p->strTouchCond);
 	text.Append("' strTouchAct='");
-	text.AppendAttr(p->strTouchAct);
+	bSame &= text.AppendAttr(p->strTouchAct);
 	text.Append("' strOrderProdID='");
-	text.AppendAttr(p->strOrderProdID);
+	bSame &= text.AppendAttr(p->strOrderProdID);
 	text.Append("' strOrderCond='");
-	text.AppendAttr(p->strOrderCond);
+	bSame &= text.AppendAttr(p->strOrderCond);
 	text.Append("' strPursuePrice='");
-	text.AppendAttr(p->strPursuePrice);
+	bSame &= text.AppendAttr(p->strPursuePrice);
 	text.Append("' strSeperate='");
-	text.AppendAttr(p->strSeperate);
+	bSame &= text.AppendAttr(p->strSeperate);
 	text.Append("' nSendCount='");
 	text.AppendInt(p->nSendCount);
 	text.Append("' strRawSettingData='");
-	text.AppendAttr(p->strRawSettingData);
+	bSame &= text.AppendAttr(p->strRawSettingData);
 	text.Append("' strRawRuleData='");
-	text.AppendAttr(p->strRawRuleData);
+	bSame &= text.AppendAttr(p->strRawRuleData);
 	text.Append("' SetTimeFormat='");
 	text.AppendLocalTime(p->nSetTime, TRUE);
 	text.Append("' nHisSaveTime='");
@@ -75,14 +76,32 @@ void AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 	text.Append("' HisSaveFormat='");
 	text.AppendLocalTime(p->nHisSaveTime, TRUE);
 	text.Append("' />\n");
+	return bSame;
+}
+
+void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts)
+{
+	if (!bTexts)
+	{
+		for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
+			__builtin_prefetch((const char*)p + n);
+		return;
+	}
+	const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount, &p->strAccTradeID,
+	                                  &p->strTouchProdID, &p->strTYPE, &p->strTouchCond, &p->strTouchAct,
+	                                  &p->strOrderProdID, &p->strOrderCond, &p->strPursuePrice, &p->strSeperate,
+	                                  &p->strRawSettingData, &p->strRawRuleData };
+	for (const CString* pStr : aTexts)
+		__builtin_prefetch((LPCTSTR)*pStr);
 }
 
 // The texts of the records of one file: most fields repeat from record to
 // record (status, account, type, conditions, products), and a text equal to
 // one seen recently in the same field shares that one's buffer, so that the
 // records hold each such text once. The slot of a text is chosen by a hash
-// of all its bytes (up to 32 of them), so that texts that differ only inside
-// (product codes, counts) do not push each other out.
+// of its bytes (all of a text up to 32 bytes long, the first and last 16 of
+// a longer one), so that texts that differ only inside (product codes,
+// counts) do not push each other out.
 class CSharedTexts
 {
 public:
@@ -119,12 +138,46 @@ public:
 	}
 
 private:
+	// The first and the last 16 bytes of a text (all of a shorter one) are
+	// read as words and mixed with its length.
+	static unsigned long long Word(const char* p)
+	{
+		unsigned long long w;
+		memcpy(&w, p, sizeof w);
+		return w;
+	}
+	static unsigned int Hash(const char* p, int nLen)
+	{
+		unsigned long long a, b;
+		if (nLen >= 8)
+		{
+			a = Word(p) ^ (Word(p + nLen - 8) * 0x9E3779B97F4A7C15ull);
+			b = nLen > 16 ? Word(p + 8) ^ (Word(p + nLen - 16) * 0xC2B2AE3D27D4EB4Full) : 0;
+		}
+		else
+		{
+			// 1 to 7 bytes: two overlapping loads of up to four.
+			unsigned int lo = 0, hi = 0;
+			if (nLen >= 4)
+			{
+				memcpy(&lo, p, 4);
+				memcpy(&hi, p + nLen - 4, 4);
+			}
+			else
+			{
+				lo = (unsigned char)p[0] | ((unsigned int)(unsigned char)p[nLen / 2] << 8) |
+				     ((unsigned int)(unsigned char)p[nLen - 1] << 16);
+			}
+			a = lo | ((unsigned long long)hi << 32);
+			b = 0;
+		}
+		unsigned long long h = (a ^ (unsigned long long)nLen) * 0xFF51AFD7ED558CCDull;
+		h = (h ^ (h >> 29) ^ b) * 0xC4CEB9FE1A85EC53ull;
+		return (unsigned int)(h >> 40);
+	}
 	CString& Slot(int nField, const char* p, int nLen)
 	{
-		unsigned int h = 2166136261u ^ (unsigned int)nLen;
-		for (int i = 0; i < nLen && i < 32; i++)
-			h = (h ^ (unsigned char)p[i]) * 16777619u;
-		return m_arySeen[(size_t)nField * kSlots + (h >> 8) % kSlots];
+		return m_arySeen[(size_t)nField * kSlots + Hash(p, nLen) % kSlots];
 	}
 
 	static const size_t kFields = 14;
@@ -161,16 +214,25 @@ struct FILE_ATTRS
 {
 	CTaskFileAttrs attrs;
 	CSharedTexts& texts;
-	void Text(int nField, LPCTSTR lpszName, CString* pStr)
+	template <size_t N> void Text(int nField, const char (&szName)[N], CString* pStr)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(lpszName);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
 		if (pAttr == NULL)
 			pStr->Empty();
 		else
 			texts.Set(nField, pAttr->pszValue, (int)pAttr->cbValue, pStr);
 	}
-	void IntDef(LPCTSTR lpszName, int* pnValue, int nDefault) { attrs.GetIntDef(lpszName, pnValue, nDefault); }
-	BOOL Int(LPCTSTR lpszName, int* pnValue) { return attrs.GetInt(lpszName, pnValue); }
+	template <size_t N> void IntDef(const char (&szName)[N], int* pnValue, int nDefault)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		if (pAttr == NULL || !CTaskFileAttrs::GetInt(*pAttr, pnValue))
+			*pnValue = nDefault;
+	}
+	template <size_t N> BOOL Int(const char (&szName)[N], int* pnValue)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		return pAttr != NULL && CTaskFileAttrs::GetInt(*pAttr, pnValue);
+	}
 };
 
 // The records of one day file as they are read, from its nodes or straight
@@ -226,8 +288,8 @@ public:
 			}
 			record.nHisSaveTime = nValue;
 
-			int nLines = std::max(CountLines(record.strAccount),
-			                      std::max(CountLines(record.strTouchCond), CountLines(record.strOrderCond)));
+			int nLines = std::max(m_aLines[0].Count(record.strAccount),
+			                      std::max(m_aLines[1].Count(record.strTouchCond), m_aLines[2].Count(record.strOrderCond)));
 			if (nLines > m_nFileLines)
 				m_nFileLines = nLines;
 
@@ -266,7 +328,26 @@ public:
 	int GetFileLines() const { return m_nFileLines; }
 
 private:
+	// The line count of the last text of a field: records share most texts,
+	// and a shared one is counted once. The text is held, so that its
+	// buffer cannot be freed and reused by another text meanwhile.
+	struct LINE_COUNT
+	{
+		CString str;
+		int nLines = 1;
+		int Count(const CString& strText)
+		{
+			if ((LPCTSTR)strText != (LPCTSTR)str)
+			{
+				nLines = CountLines(strText);
+				str = strText;
+			}
+			return nLines;
+		}
+	};
+
 	std::vector<CTaskRecord*>& m_aryRead;
+	LINE_COUNT m_aLines[3];
 	BOOL m_bMemoAtStart;
 	BOOL m_bMemo;
 	int m_nFileLines;

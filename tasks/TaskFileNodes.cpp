@@ -3,6 +3,7 @@
 #include "TaskFileNodes.h"
 #include "TraceSink.h"
 
+#include <climits>
 #include <mutex>
 
 // ---------------------------------------------------------------------------
@@ -227,10 +228,14 @@ IXMLDOMNode* CTaskFileNodes::GetItem(long nIndex)
 
 const VT_XML_ATTRIBUTE* CTaskFileAttrs::Find(LPCTSTR lpszName)
 {
-	size_t nLen = strlen(lpszName);
-	for (UINT k = 0; k < m_nCount; k++)
+	return Find(lpszName, strlen(lpszName));
+}
+
+const VT_XML_ATTRIBUTE* CTaskFileAttrs::Find(const char* lpszName, size_t nLen)
+{
+	UINT i = m_nNext < m_nCount ? m_nNext : 0;
+	for (UINT k = 0; k < m_nCount; k++, i = i + 1 < m_nCount ? i + 1 : 0)
 	{
-		UINT i = (m_nNext + k) % m_nCount;
 		const VT_XML_ATTRIBUTE& a = m_pAttrs[i];
 		if (a.cchName == nLen && memcmp(a.pszName, lpszName, nLen) == 0)
 		{
@@ -271,22 +276,33 @@ BOOL CTaskFileAttrs::GetInt(LPCTSTR lpszName, int* pnValue)
 	const VT_XML_ATTRIBUTE* pAttr = Find(lpszName);
 	if (pAttr == NULL)
 		return FALSE;
+	return GetInt(*pAttr, pnValue);
+}
+
+BOOL CTaskFileAttrs::GetInt(const VT_XML_ATTRIBUTE& attr, int* pnValue)
+{
+	const VT_XML_ATTRIBUTE* pAttr = &attr;
 	// Plain decimal digits (what the writers write) are read here; any
 	// other text goes through the OLE Automation conversion, as the text of
 	// the element's value would.
 	const char* p = pAttr->pszValue;
 	UINT n = pAttr->cbValue;
+	// Up to ten digits (a time in seconds has ten) are summed without
+	// overflow; a sum outside the range of an int takes the conversion too,
+	// which refuses it as it refuses the element's value.
 	UINT i = (n > 0 && p[0] == '-') ? 1 : 0;
-	if (n > i && n - i <= 9)
+	if (n > i && n - i <= 10)
 	{
-		int nValue = 0;
+		long long nValue = 0;
 		UINT k = i;
 		for (; k < n && p[k] >= '0' && p[k] <= '9'; k++)
 			nValue = nValue * 10 + (p[k] - '0');
-		if (k == n)
+		if (i == 1)
+			nValue = -nValue;
+		if (k == n && nValue >= INT_MIN && nValue <= INT_MAX)
 		{
 			if (pnValue != NULL)
-				*pnValue = i == 1 ? -nValue : nValue;
+				*pnValue = (int)nValue;
 			return pnValue != NULL;
 		}
 	}

@@ -97,10 +97,13 @@ public:
 	// The attribute of that name, or NULL. Records are asked in the order
 	// their attributes were written: the search starts after the last found.
 	const VT_XML_ATTRIBUTE* Find(LPCTSTR lpszName);
+	const VT_XML_ATTRIBUTE* Find(const char* lpszName, size_t nLen);
 	BOOL GetString(LPCTSTR lpszName, CString* pStr);
 	void GetStringDef(LPCTSTR lpszName, CString* pStr, LPCTSTR lpszDefault);
 	// As GetAttrInt: _com_error for a value that is not a number.
 	BOOL GetInt(LPCTSTR lpszName, int* pnValue);
+	// The same for an attribute already found.
+	static BOOL GetInt(const VT_XML_ATTRIBUTE& attr, int* pnValue);
 	void GetIntDef(LPCTSTR lpszName, int* pnValue, int nDefault);
 
 private:

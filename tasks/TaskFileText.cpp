@@ -10,13 +10,17 @@
 
 namespace {
 
-// The double-byte characters of code page 950, one bit per lead and trail
-// byte pair: whether the code page's decoder takes the pair as one
-// character. Built once, from the decoder itself.
+// The double-byte characters of code page 950, two bits per lead and trail
+// byte pair: whether the code page's decoder takes the pair as one character
+// (PAIR_WHOLE), and whether that character, one UTF-16 unit, turns back into
+// the same pair (PAIR_ROUND_TRIP: a read of the file gives the pair back).
+// Built once, from the converters themselves.
+enum { PAIR_WHOLE = 1, PAIR_ROUND_TRIP = 2 };
+
 class CWholePairs
 {
 public:
-	CWholePairs() : m_aBits(65536 / 8, 0)
+	CWholePairs() : m_aBits(65536 / 4, 0)
 	{
 		for (int nLead = 0; nLead < 256; nLead++)
 		{
@@ -25,21 +29,29 @@ public:
 			for (int nTrail = 1; nTrail < 256; nTrail++)
 			{
 				char sz[2] = { (char)nLead, (char)nTrail };
-				WCHAR wch = 0;
-				if (::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, sz, 2, &wch, 1) == 1)
-				{
-					int n = (nLead << 8) | nTrail;
-					m_aBits[(size_t)n >> 3] |= (unsigned char)(1u << (n & 7));
-				}
+				WCHAR aw[2] = { 0, 0 };
+				int nUnits = ::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, sz, 2, aw, 2);
+				if (nUnits < 1)
+					continue;
+				unsigned int nKind = PAIR_WHOLE;
+				char szBack[4] = { 0, 0, 0, 0 };
+				BOOL bDefault = FALSE;
+				if (nUnits == 1 && nLead >= 0x81 && nLead <= 0xFE &&
+				    ::WideCharToMultiByte(950, 0, aw, 1, szBack, sizeof(szBack), NULL, &bDefault) == 2 && !bDefault &&
+				    szBack[0] == sz[0] && szBack[1] == sz[1])
+					nKind |= PAIR_ROUND_TRIP;
+				int n = (nLead << 8) | nTrail;
+				m_aBits[(size_t)n >> 2] |= (unsigned char)(nKind << ((n & 3) * 2));
 			}
 			m_abLead[nLead] = true;
 		}
 	}
 	bool IsLead(unsigned char c) const { return m_abLead[c]; }
-	bool IsWhole(unsigned char cLead, unsigned char cTrail) const
+	// PAIR_WHOLE and PAIR_ROUND_TRIP of the pair.
+	unsigned int Kind(unsigned char cLead, unsigned char cTrail) const
 	{
 		int n = (cLead << 8) | cTrail;
-		return (m_aBits[(size_t)n >> 3] >> (n & 7)) & 1;
+		return (m_aBits[(size_t)n >> 2] >> ((n & 3) * 2)) & 3;
 	}
 
 private:
@@ -55,12 +67,17 @@ const CWholePairs& WholePairs()
 
 // What GetXmlAttrText does with each byte of a value: keeps it, ends the
 // value (the terminator), takes it as a lead byte, or puts the byte's
-// replacement (an entity, a character reference or "?") in its place.
+// replacement in its place: an entity or a character reference, which a
+// read turns back into the byte (ATTR_ESCAPE), or "?" (ATTR_REPLACE). A kept
+// byte that a read may not give back (DEL, a high byte that leads no pair)
+// is ATTR_KEEP_ODD.
 enum ATTR_BYTE_KIND
 {
 	ATTR_KEEP,
 	ATTR_END,
 	ATTR_LEAD,
+	ATTR_KEEP_ODD,
+	ATTR_ESCAPE,
 	ATTR_REPLACE,
 };
 
@@ -78,28 +95,30 @@ public:
 		const CWholePairs& pairs = WholePairs();
 		for (int c = 0; c < 256; c++)
 		{
-			m_aKind[c] = (unsigned char)(pairs.IsLead((unsigned char)c) ? ATTR_LEAD : ATTR_KEEP);
+			m_aKind[c] = (unsigned char)(pairs.IsLead((unsigned char)c) ? ATTR_LEAD
+			                             : c >= 0x7F                       ? ATTR_KEEP_ODD
+			                                                               : ATTR_KEEP);
 			m_aWith[c].nLength = 0;
 		}
 		m_aKind[0] = ATTR_END;
 		for (int c = 1; c < 0x20; c++)
-			SetReplacement(c, "?");
-		SetReplacement('&', "&amp;");
-		SetReplacement('<', "&lt;");
-		SetReplacement('>', "&gt;");
-		SetReplacement('"', "&quot;");
-		SetReplacement('\'', "&apos;");
-		SetReplacement('\n', "&#10;");
-		SetReplacement('\r', "&#13;");
-		SetReplacement('\t', "&#9;");
+			SetReplacement(c, "?", ATTR_REPLACE);
+		SetReplacement('&', "&amp;", ATTR_ESCAPE);
+		SetReplacement('<', "&lt;", ATTR_ESCAPE);
+		SetReplacement('>', "&gt;", ATTR_ESCAPE);
+		SetReplacement('"', "&quot;", ATTR_ESCAPE);
+		SetReplacement('\'', "&apos;", ATTR_ESCAPE);
+		SetReplacement('\n', "&#10;", ATTR_ESCAPE);
+		SetReplacement('\r', "&#13;", ATTR_ESCAPE);
+		SetReplacement('\t', "&#9;", ATTR_ESCAPE);
 	}
 	unsigned char Kind(unsigned char c) const { return m_aKind[c]; }
 	const ATTR_REPLACEMENT& With(unsigned char c) const { return m_aWith[c]; }
 
 private:
-	void SetReplacement(int c, const char* psz)
+	void SetReplacement(int c, const char* psz, ATTR_BYTE_KIND nKind)
 	{
-		m_aKind[c] = ATTR_REPLACE;
+		m_aKind[c] = (unsigned char)nKind;
 		m_aWith[c].nLength = strlen(psz);
 		memcpy(m_aWith[c].sz, psz, m_aWith[c].nLength);
 	}
@@ -302,7 +321,7 @@ void CTaskFileText::AppendInt(int nValue)
 	Append(p, (size_t)(pEnd - p));
 }
 
-void CTaskFileText::AppendAttr(const CString& strValue)
+bool CTaskFileText::AppendAttr(const CString& strValue)
 {
 	// GetXmlAttrText in one pass: bytes that stay as they are are copied; a
 	// lead byte keeps its pair when the pair is one character and becomes
@@ -310,9 +329,12 @@ void CTaskFileText::AppendAttr(const CString& strValue)
 	// before the end); the five XML characters become entities, line feed,
 	// carriage return and tab character references, and every other control
 	// character "?". The value ends at its first zero byte, as "%s" ends it.
+	// On the way it is noted whether a read gives the value back as it is.
 	const CWholePairs& pairs = WholePairs();
 	const CAttrBytes& bytes = AttrBytes();
-	const unsigned char* p = (const unsigned char*)(LPCTSTR)strValue;
+	const unsigned char* const pIn = (const unsigned char*)(LPCTSTR)strValue;
+	const unsigned char* p = pIn;
+	bool bSame = true;
 	// A byte becomes at most six ("&quot;"); the room is made once.
 	char* const pStart = Room((size_t)strValue.GetLength() * 6);
 	char* pOut = pStart;
@@ -330,28 +352,45 @@ void CTaskFileText::AppendAttr(const CString& strValue)
 			break;
 		if (nKind == ATTR_LEAD)
 		{
-			if (p[1] != 0 && pairs.IsWhole(c, p[1]))
+			unsigned int nPair = p[1] != 0 ? pairs.Kind(c, p[1]) : 0;
+			if (nPair & PAIR_WHOLE)
 			{
 				pOut[0] = (char)c;
 				pOut[1] = (char)p[1];
 				pOut += 2;
 				p += 2;
+				bSame = bSame && (nPair & PAIR_ROUND_TRIP) != 0;
 				continue;
 			}
 			*pOut++ = '?';
 			p += p[1] == 0 ? 1 : 2;
+			bSame = false;
+			continue;
+		}
+		if (nKind == ATTR_KEEP_ODD)
+		{
+			*pOut++ = (char)c;
+			p++;
+			bSame = false;
 			continue;
 		}
 		const ATTR_REPLACEMENT& with = bytes.With(c);
 		memcpy(pOut, with.sz, with.nLength);
 		pOut += with.nLength;
 		p++;
+		bSame = bSame && nKind == ATTR_ESCAPE;
 	}
 	m_nLength += (size_t)(pOut - pStart);
 	// The room made for a value larger than a chunk is not filled further:
 	// the chunk ends with it.
 	if (m_nCapacity > (size_t)TEXT_CHUNK && m_pSink != NULL)
 		m_nCapacity = std::max(m_nLength, (size_t)TEXT_CHUNK);
+	return bSame && p - pIn == strValue.GetLength();
+}
+
+BOOL IsRoundTripPair950(unsigned char cLead, unsigned char cTrail)
+{
+	return (WholePairs().Kind(cLead, cTrail) & PAIR_ROUND_TRIP) != 0;
 }
 
 void CTaskFileText::AppendLocalTime(__time32_t t, BOOL bWithTime)

@@ -64,8 +64,11 @@ public:
 	void Append(const CString& str) { Append((LPCTSTR)str, (size_t)str.GetLength()); }
 	// The number as "%d" writes it.
 	void AppendInt(int nValue);
-	// The value as GetXmlAttrText gives it.
-	void AppendAttr(const CString& strValue);
+	// The value as GetXmlAttrText gives it; true when a read of the file
+	// gives the value back byte for byte (printable ASCII, the characters
+	// stored as entities or references, and pairs that decode to one
+	// character and encode back to the same pair; no terminator inside).
+	bool AppendAttr(const CString& strValue);
 	// The local time as CTime(t).Format gives it with "%Y%m%d-%H%M%S", or
 	// with "%Y%m%d" when !bWithTime.
 	void AppendLocalTime(__time32_t t, BOOL bWithTime);
@@ -106,6 +109,10 @@ private:
 };
 
 
+
+// Whether a read of a task file gives the pair back: code page 950 decodes
+// it to one character of one UTF-16 unit and encodes that to the same pair.
+BOOL IsRoundTripPair950(unsigned char cLead, unsigned char cTrail);
 
 // CTime(t).Format("%Y%m%d") == strDay, without formatting a string.
 BOOL IsLocalDay(__time32_t t, const CString& strDay);

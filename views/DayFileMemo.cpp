@@ -2,55 +2,13 @@
 #include "stdafx.h"
 #include "DayFileMemo.h"
 #include "TaskFileNodes.h"
+#include "TaskFileText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 
 namespace {
-
-// The double-byte characters of code page 950 that a read gives back as
-// they were written: the decoder takes the pair as one character of one
-// UTF-16 unit, and the ANSI code page turns that unit into the same pair.
-class CRoundTripPairs
-{
-public:
-	CRoundTripPairs() : m_aBits(65536 / 8, 0)
-	{
-		for (int nLead = 0x81; nLead <= 0xFE; nLead++)
-		{
-			for (int nTrail = 1; nTrail < 256; nTrail++)
-			{
-				char sz[2] = { (char)nLead, (char)nTrail };
-				WCHAR aw[2] = { 0, 0 };
-				if (::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, sz, 2, aw, 2) != 1)
-					continue;
-				char szBack[4] = { 0, 0, 0, 0 };
-				BOOL bDefault = FALSE;
-				if (::WideCharToMultiByte(950, 0, aw, 1, szBack, sizeof(szBack), NULL, &bDefault) == 2 && !bDefault &&
-				    szBack[0] == sz[0] && szBack[1] == sz[1])
-				{
-					int n = (nLead << 8) | nTrail;
-					m_aBits[(size_t)n >> 3] |= (unsigned char)(1u << (n & 7));
-				}
-			}
-		}
-	}
-	bool Has(unsigned char cLead, unsigned char cTrail) const
-	{
-		int n = (cLead << 8) | cTrail;
-		return (m_aBits[(size_t)n >> 3] >> (n & 7)) & 1;
-	}
-
-private:
-	std::vector<unsigned char> m_aBits;
-};
-
-const CRoundTripPairs& RoundTripPairs()
-{
-	static const CRoundTripPairs s_pairs;
-	return s_pairs;
-}
 
 int CountLines(const CString& str)
 {
@@ -74,7 +32,7 @@ static bool ReadsBackSame(const CString& strValue)
 		unsigned char c = *p;
 		if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t')
 			continue;
-		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && RoundTripPairs().Has(c, p[1]))
+		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && IsRoundTripPair950(c, p[1]))
 		{
 			p++;
 			continue;
@@ -101,7 +59,7 @@ BOOL CDayFileMemo::ReadBack(const CString& strValue, CString* pStrRead)
 			bSame = FALSE;  // stored as "?"
 			continue;
 		}
-		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && RoundTripPairs().Has(c, p[1]))
+		if (c >= 0x81 && c <= 0xFE && p[1] != 0 && IsRoundTripPair950(c, p[1]))
 		{
 			p++;
 			continue;
@@ -144,24 +102,29 @@ bool CDayFileMemo::IsRacy(const VT_FILE_IDENTITY& id)
 	return id.nChanged >= id.nTick || id.nModified >= id.nTick;
 }
 
-// Four lanes of eight bytes each, independent of one another so that their
-// multiplications overlap, then folded into one with the length and the
-// last bytes.
-CDayFileMemo::CBytesHash::CBytesHash()
-	: m_a{ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull }
-	, m_nSize(0)
-	, m_nTail(0)
+// Eight lanes of eight bytes each, independent of one another so that their
+// multiplications overlap (one lane's chain of multiplications would leave
+// the hash at a few bytes per cycle), then folded into one with the length
+// and the last bytes.
+static const unsigned long long s_aLaneSeeds[8] = {
+	0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull,
+	0x85EBCA77C2B2AE63ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull,
+};
+
+CDayFileMemo::CBytesHash::CBytesHash() : m_nSize(0), m_nTail(0)
 {
+	memcpy(m_a, s_aLaneSeeds, sizeof(m_a));
 }
 
-void CDayFileMemo::CBytesHash::Block(const char* p)
+// One block of 64 bytes into the eight lanes.
+static inline void HashBlock(unsigned long long (&a)[8], const char* p)
 {
-	for (int k = 0; k < 4; k++)
+	for (int k = 0; k < 8; k++)
 	{
 		unsigned long long w;
 		memcpy(&w, p + 8 * k, 8);
-		m_a[k] = (m_a[k] ^ w) * 0xFF51AFD7ED558CCDull;
-		m_a[k] ^= m_a[k] >> 29;
+		a[k] = (a[k] ^ w) * 0xFF51AFD7ED558CCDull;
+		a[k] ^= a[k] >> 29;
 	}
 }
 
@@ -177,11 +140,16 @@ void CDayFileMemo::CBytesHash::Add(const char* p, size_t n)
 		n -= nTake;
 		if (m_nTail < sizeof(m_aTail))
 			return;
-		Block(m_aTail);
+		HashBlock(m_a, m_aTail);
 		m_nTail = 0;
 	}
+	// The lanes stay in registers while the blocks go by (the bytes could
+	// be the lanes' own memory, as far as the compiler knows).
+	unsigned long long a[8];
+	memcpy(a, m_a, sizeof(a));
 	for (; n >= sizeof(m_aTail); p += sizeof(m_aTail), n -= sizeof(m_aTail))
-		Block(p);
+		HashBlock(a, p);
+	memcpy(m_a, a, sizeof(a));
 	memcpy(m_aTail, p, n);
 	m_nTail = n;
 }
@@ -189,7 +157,7 @@ void CDayFileMemo::CBytesHash::Add(const char* p, size_t n)
 unsigned long long CDayFileMemo::CBytesHash::Get() const
 {
 	unsigned long long h = m_a[0] ^ m_nSize;
-	for (int k = 1; k < 4; k++)
+	for (int k = 1; k < 8; k++)
 	{
 		h = (h ^ m_a[k]) * 0xFF51AFD7ED558CCDull;
 		h ^= h >> 29;
@@ -256,18 +224,17 @@ CDayFileMemo::ENTRIES::iterator CDayFileMemo::Erase(ENTRIES::iterator it)
 	return m_mapFiles.erase(it);
 }
 
-BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+CDayFileMemo::ENTRY* CDayFileMemo::FindUnchanged(const CString& strPath)
 {
-	pAryRecords->clear();
 	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));
 	if (it == m_mapFiles.end())
-		return FALSE;
+		return NULL;
 	ENTRY& entry = it->second;
 	VT_FILE_IDENTITY id;
 	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id) || id.nSize > TASKFILE_MAX_SIZE)
 	{
 		Erase(it);
-		return FALSE;
+		return NULL;
 	}
 	if (entry.bRacy)
 	{
@@ -278,16 +245,46 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 		    nHash != entry.nHash)
 		{
 			Erase(it);
-			return FALSE;
+			return NULL;
 		}
 		VT_FILE_IDENTITY idAfter;
 		if (!::VtGetFileIdentity(strPath, &idAfter) || !SameFile(idAfter, entry.id))
 		{
 			Erase(it);
-			return FALSE;
+			return NULL;
 		}
 		entry.bRacy = false;
 	}
+	return &entry;
+}
+
+BOOL CDayFileMemo::IsLentUnchanged(const CString& strPath, size_t* pnRecords)
+{
+	ENTRY* pEntry = FindUnchanged(strPath);
+	if (pEntry == NULL || !pEntry->bLent)
+		return FALSE;
+	*pnRecords = pEntry->aryRecords.size();
+	return TRUE;
+}
+
+size_t CDayFileMemo::CountLent() const
+{
+	size_t nLent = 0;
+	for (const auto& kv : m_mapFiles)
+	{
+		if (kv.second.bLent)
+			nLent += kv.second.aryRecords.size();
+	}
+	return nLent;
+}
+
+BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	ENTRY* pEntry = FindUnchanged(strPath);
+	if (pEntry == NULL)
+		return FALSE;
+	ENTRY& entry = *pEntry;
 	if (bLend && !entry.bLent)
 	{
 		*pAryRecords = entry.aryRecords;
@@ -312,6 +309,20 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 	if (pnLines != NULL)
 		*pnLines = entry.nLines;
 	return TRUE;
+}
+
+void CDayFileMemo::SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId)
+{
+	// Smaller files read within a tick or two: waiting would cost as much as
+	// the read it might save.
+	const unsigned long long nLargeFile = 1024 * 1024;
+	const int nMaxWaitMs = 25;
+	for (int i = 0; i < nMaxWaitMs && pId->nSize >= nLargeFile && IsRacy(*pId); i++)
+	{
+		::Sleep(1);
+		if (!::VtGetFileIdentity(strPath, pId))
+			return;
+	}
 }
 
 void CDayFileMemo::RememberRead(const CString& strPath, const VT_FILE_IDENTITY& idBefore,
@@ -376,44 +387,68 @@ BOOL CDayFileMemo::ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTas
 	return bRead;
 }
 
-BOOL CDayFileMemo::ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+CDayFileMemo::CReadsBackCheck::CReadsBackCheck(size_t nRecords) : m_apszSame(), m_nLines(0), m_bSame(TRUE)
 {
-	pAryRecords->clear();
-	*pnLines = 0;
-	LPCTSTR apszSame[15] = {};  // per field, the last text buffer known to read back the same
 	try
 	{
-		pAryRecords->reserve((size_t)aryWritten.GetSize());
-		for (INT_PTR i = 0; i < aryWritten.GetSize(); i++)
-		{
-			CTaskRecord* p = (CTaskRecord*)aryWritten.GetAt(i);
-			if (p == NULL || !p->m_strProd1.IsEmpty() || !p->m_strProd2.IsEmpty())
-				return FALSE;
-			const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount,
-			                                  &p->strAccTradeID, &p->strTouchProdID, &p->strTYPE, &p->strTouchCond,
-			                                  &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond,
-			                                  &p->strPursuePrice, &p->strSeperate, &p->strRawSettingData,
-			                                  &p->strRawRuleData };
-			for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]); k++)
-			{
-				// Texts shared by many records are looked at once.
-				LPCTSTR pszText = *aTexts[k];
-				if (pszText == apszSame[k])
-					continue;
-				if (!ReadsBackSame(*aTexts[k]))
-					return FALSE;
-				apszSame[k] = pszText;
-			}
-			*pnLines = std::max(*pnLines, std::max(CountLines(p->strAccount),
-			                                       std::max(CountLines(p->strTouchCond), CountLines(p->strOrderCond))));
-			pAryRecords->push_back(p);
-		}
+		m_aryRecords.reserve(nRecords);
 	}
 	catch (...)
 	{
-		pAryRecords->clear();
-		return FALSE;
+		m_bSame = FALSE;
 	}
+}
+
+BOOL CDayFileMemo::CReadsBackCheck::Add(CTaskRecord* p, BOOL bTextsReadBack)
+{
+	if (!m_bSame)
+		return FALSE;
+	if (p == NULL || !p->m_strProd1.IsEmpty() || !p->m_strProd2.IsEmpty())
+		return Fail();
+	const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount,
+	                                  &p->strAccTradeID, &p->strTouchProdID, &p->strTYPE, &p->strTouchCond,
+	                                  &p->strTouchAct, &p->strOrderProdID, &p->strOrderCond,
+	                                  &p->strPursuePrice, &p->strSeperate, &p->strRawSettingData,
+	                                  &p->strRawRuleData };
+	static_assert(sizeof(aTexts) / sizeof(aTexts[0]) == sizeof(m_apszSame) / sizeof(m_apszSame[0]), "one per text");
+	for (size_t k = 0; k < sizeof(aTexts) / sizeof(aTexts[0]) && !bTextsReadBack; k++)
+	{
+		// Texts shared by many records are looked at once.
+		LPCTSTR pszText = *aTexts[k];
+		if (pszText == m_apszSame[k])
+			continue;
+		if (!ReadsBackSame(*aTexts[k]))
+			return Fail();
+		m_apszSame[k] = pszText;
+	}
+	m_nLines = std::max(m_nLines, std::max(CountLines(p->strAccount),
+	                                       std::max(CountLines(p->strTouchCond), CountLines(p->strOrderCond))));
+	try
+	{
+		m_aryRecords.push_back(p);
+	}
+	catch (...)
+	{
+		return Fail();
+	}
+	return TRUE;
+}
+
+BOOL CDayFileMemo::CReadsBackCheck::Fail()
+{
+	m_bSame = FALSE;
+	m_aryRecords.clear();
+	return FALSE;
+}
+
+BOOL CDayFileMemo::CReadsBackCheck::TakeRecords(std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	*pnLines = 0;
+	if (!m_bSame)
+		return FALSE;
+	pAryRecords->swap(m_aryRecords);
+	*pnLines = m_nLines;
 	return TRUE;
 }
 

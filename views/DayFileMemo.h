@@ -46,6 +46,13 @@ public:
 	// caller gets copies of its own.
 	BOOL Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 
+	// Before a read that is to be remembered: a file changed within the
+	// current tick of the file system's clock could not be proven unchanged
+	// after its read. For a file large enough that its read takes many
+	// ticks, that tick is waited out first (a few milliseconds at most) and
+	// *pId taken again, so that the read can be remembered.
+	static void SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId);
+
 	// The file has just been read and gave these records, which the task
 	// list now holds (they are lent); the identities taken before and after
 	// the read must be the same.
@@ -58,15 +65,42 @@ public:
 	// known for sure (ReadBack).
 	static BOOL ReadBackRecords(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
 	// The same when every record written reads back as it is (no text that
-	// a read changes, no filter products): TRUE with the records themselves,
-	// not copies; FALSE otherwise.
-	static BOOL ReadsBackAsWritten(const CPtrArray& aryWritten, std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
+	// a read changes, no filter products), asked a record at a time in the
+	// file's order: a writer asks it of each record right after writing the
+	// record's line, while its texts are still in the cache.
+	class CReadsBackCheck
+	{
+	public:
+		explicit CReadsBackCheck(size_t nRecords);
+		// FALSE from the first record on that does not read back as it is.
+		// bTextsReadBack: the writer knows that every text of the record
+		// reads back as it is (CTaskFileText::AppendAttr tells).
+		BOOL Add(CTaskRecord* p, BOOL bTextsReadBack = FALSE);
+		// TRUE with the records added themselves (not copies) and their
+		// largest line count when every one reads back as it is; FALSE
+		// (and no records) otherwise.
+		BOOL TakeRecords(std::vector<CTaskRecord*>* pAryRecords, int* pnLines);
+
+	private:
+		BOOL Fail();
+		LPCTSTR m_apszSame[15];  // per field, the last text buffer known to read back the same
+		std::vector<CTaskRecord*> m_aryRecords;
+		int m_nLines;
+		BOOL m_bSame;
+	};
 	// The view has just written the file: nBytes bytes whose CBytesHash is
 	// nBytesHash, from records that read back as given; the memo takes the
 	// records over, or, with bLent, records the task list holds (as
-	// ReadsBackAsWritten gives them).
+	// CReadsBackCheck gives them).
 	void RememberWrite(const CString& strPath, ULONGLONG nBytes, unsigned long long nBytesHash,
 	                   std::vector<CTaskRecord*>&& aryRecords, int nLines, BOOL bLent = FALSE);
+
+	// TRUE when the file's records are lent to the task list and the file
+	// is still as they were read from it (or written to it).
+	// *pnRecords: how many.
+	BOOL IsLentUnchanged(const CString& strPath, size_t* pnRecords);
+	// The number of records lent to the task list, over every file.
+	size_t CountLent() const;
 
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
@@ -98,10 +132,9 @@ public:
 		unsigned long long Get() const;
 
 	private:
-		void Block(const char* p);
-		unsigned long long m_a[4];
+		unsigned long long m_a[8];
 		unsigned long long m_nSize;
-		char m_aTail[32];  // the bytes after the last whole block
+		char m_aTail[64];  // the bytes after the last whole block
 		size_t m_nTail;
 	};
 	// CBytesHash of bytes given at once.
@@ -121,6 +154,9 @@ private:
 	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
 	static bool IsRacy(const VT_FILE_IDENTITY& id);
 	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
+	// The file's entry when the file is unchanged since; else the entry is
+	// removed (if there was one) and NULL.
+	ENTRY* FindUnchanged(const CString& strPath);
 	// Removes the entry, freeing its records unless they are lent.
 	ENTRIES::iterator Erase(ENTRIES::iterator it);
 	ENTRIES m_mapFiles;

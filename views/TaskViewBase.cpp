@@ -320,13 +320,9 @@ CTaskRecord* CTaskViewBase::FindTaskRec(const CString* pStrTaskID, int* pnListIn
 	int nFirst = 0;
 	if (pHint != NULL)
 	{
-		void* const* pData = m_aryTaskRec.GetData();
-		int nCount = (int)m_aryTaskRec.GetSize();
-		int i = 0;
-		while (i < nCount && pData[i] != pHint)
-			i++;
-		if (i < nCount && CTaskIdIndex::Key(((CTaskRecord*)pData[i])->strTaskID) == strKey)
-			nFirst = i;
+		INT_PTR nAt = m_taskIndex.Locate(m_aryTaskRec, *pStrTaskID);
+		if (nAt >= 0 && CTaskIdIndex::Key(((CTaskRecord*)m_aryTaskRec.GetAt(nAt))->strTaskID) == strKey)
+			nFirst = (int)nAt;
 	}
 	for (int i = nFirst; i < m_aryTaskRec.GetSize(); i++)
 	{
@@ -341,6 +337,17 @@ CTaskRecord* CTaskViewBase::FindTaskRec(const CString* pStrTaskID, int* pnListIn
 		}
 	}
 	return NULL;
+}
+
+// The grid's record at the index as a task row, null for any other record.
+// The grid's rows are of the one class: the class chain is walked only for
+// another.
+static const CDatReportRecord* RowRecord(CXTPReportRecords* pRecords, int nIndex)
+{
+	CXTPReportRecord* pAny = pRecords->GetAt(nIndex);
+	if (pAny != NULL && pAny->GetRuntimeClass() == RUNTIME_CLASS(CDatReportRecord))
+		return static_cast<CDatReportRecord*>(pAny);
+	return DYNAMIC_DOWNCAST(CDatReportRecord, pAny);
 }
 
 int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
@@ -359,24 +366,43 @@ int CTaskViewBase::FindRowIndex(const CString* pStrTaskID)
 	// far as it can match (its first byte rejects nearly every row), never
 	// past its own terminator.
 	std::string_view strKey = CTaskIdIndex::Key(*pStrTaskID);
+	UINT nChanges = pRecords->GetChangeCount();
+	int nFound = m_rowIndex.Find(nChanges, nCount, strKey);
+	if (nFound >= 0)
+	{
+		const CDatReportRecord* pRecord = nFound < nCount ? RowRecord(pRecords, nFound) : NULL;
+		if (nFound == nCount || (pRecord != NULL && CTaskIdIndex::Key(pRecord->m_strTaskID) == strKey))
+			return nFound;
+		m_rowIndex.Clear();  // an ID changed behind the grid's back: walk
+	}
 	const char* pszKey = strKey.data();
 	size_t nKeyLen = strKey.size();
-	CRuntimeClass* pRowClass = RUNTIME_CLASS(CDatReportRecord);
+	int nRow = nCount;
 	for (int i = 0; i < nCount; i++)
 	{
-		// The grid's rows are of the one class: the class chain is walked
-		// only for another.
-		CXTPReportRecord* pAny = pRecords->GetAt(i);
-		CDatReportRecord* pRecord = pAny != NULL && pAny->GetRuntimeClass() == pRowClass
-		                                ? static_cast<CDatReportRecord*>(pAny)
-		                                : DYNAMIC_DOWNCAST(CDatReportRecord, pAny);
+		const CDatReportRecord* pRecord = RowRecord(pRecords, i);
 		if (pRecord == NULL)
 			continue;
 		LPCTSTR pszID = pRecord->m_strTaskID;
 		if (pszID[0] == pszKey[0] && strncmp(pszID, pszKey, nKeyLen) == 0 && pszID[nKeyLen] == '\0')
-			return i;
+		{
+			nRow = i;
+			break;
+		}
 	}
-	return nCount;
+	// Walks over the same rows that add up to reading them twice (updates of
+	// held tasks) make the map by ID pay.
+	if (m_rowIndex.Walked(nChanges, nCount, nRow < nCount ? nRow + 1 : nCount))
+	{
+		m_rowIndex.Build(nChanges, nCount, [&](int i, std::string_view* pKey) {
+			const CDatReportRecord* pRecord = RowRecord(pRecords, i);
+			if (pRecord == NULL)
+				return false;
+			*pKey = CTaskIdIndex::Key(pRecord->m_strTaskID);
+			return true;
+		});
+	}
+	return nRow;
 }
 
 static BOOL IsValidRow(CDatReportCtrl& wndReport, int nRowIndex)

@@ -66,6 +66,7 @@ public:
 	BOOL                m_bSaveEnabled;   // files are written only while TRUE
 	CXTButton           m_btnQuery;       // the query button, control 1101
 	CTaskIdIndex        m_taskIndex;      // task IDs of m_aryTaskRec, in step with it
+	CTaskRowIndex       m_rowIndex;       // the first grid record of a task ID, while the records are unchanged
 
 	// The view's own virtual operations, in their fixed order.
 	virtual BOOL ReloadAccounts(BOOL bFlag);

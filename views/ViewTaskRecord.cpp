@@ -365,7 +365,7 @@ BOOL CViewTaskRecord::AddRecord(CTaskRecord* pRec, BOOL bNewRow, int nIndex)
 		pRecord->AddItem(new CXTPReportRecordItemText(pRec->strSeperate));
 		pRecord->AddItem(new CXTPReportRecordItemNumber((double)pRec->nSendCount));
 
-		pRecord->m_strTaskID = pRec->strTaskID;
+		pRecord->SetTaskID(pRec->strTaskID);
 	}
 	catch (...)
 	{

@@ -3,10 +3,23 @@
 //
 // Index
 //   Cp950Tables      the two lookup tables, built once on first use
+//   Sink / RawSink   a checked output, and one with room for the worst case
+//   the block loops  NarrowAscii, DecodePairRun, EncodePairRun (and
+//                    VtWidenAsciiPrefix of vt_utf8.h):
+//                    whole runs at a time, for a RawSink
 //   Decode950 / Encode950, EncodeUtf8                 the converters (UTF-8 is
 //                                                    decoded by vt_utf8.h)
+//   Count950Decoded / Count950Encoded                 the size queries
 //   MultiByteToWideChar / WideCharToMultiByte         the Win32 contract
 //   VtAnsiToUtf16 ... VtUtf8ToAnsi                    conveniences
+//
+// Call flow: MultiByteToWideChar (950) -> Decode950Range a stretch at a time
+// into the caller's buffer while the room left holds the stretch's worst
+// case (RawSink: the block loops), the rest through a Sink one character at
+// a time; WideCharToMultiByte likewise through Encode950. A size query
+// converts into a scratch buffer a stretch at a time. The one-character
+// loops are the reference: the block loops give the same, and the tests
+// hold them against each other through VtCp950UseBlockLoops.
 //
 // The 950 tables come from the build machine's converter (glibc iconv, "CP950",
 // which carries the Windows additions to Big5: the euro sign at A3E1, the
@@ -46,6 +59,7 @@
 #include "winnls.h"
 
 #include "winfile.h"  // SetLastError
+#include "codepage_internal.h"
 #include "vt_utf8.h"
 
 // kCp950SystemPairs: the system converter's pairs, written by a build step
@@ -55,8 +69,9 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,19 +83,10 @@ constexpr uint16_t kNoBytes = 0xFFFF;     // never a 950 byte form (FF is no tra
 
 inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // The decoding table's index of a pair: lead << 8 | trail, so that the
-// characters of one lead byte lie side by side. PairAt: the index of the
-// pair in the low 16 bits of x, the text's bytes loaded in little-endian
-// order (lead byte lowest).
+// characters of one lead byte lie side by side.
 inline unsigned PairIndex(unsigned lead, unsigned trail) { return lead << 8 | trail; }
-inline unsigned PairAt(uint64_t x) { return __builtin_bswap16(uint16_t(x)); }
-// Whether one of the four 16-bit units in y is zero.
-inline bool HasZeroUnit(uint64_t y) { return ((y - 0x0001000100010001ull) & ~y & 0x8000800080008000ull) != 0; }
-// Whether one of the four characters in y is kUnassigned.
-inline bool HasUnassigned(uint64_t y) { return HasZeroUnit(~y); }
 // A byte form of two bytes (not one byte, not kNoBytes).
 inline bool IsPairForm(uint16_t b) { return uint16_t(b - 0x100) < uint16_t(kNoBytes - 0x100); }
-// Whether the four byte forms in y are all of two bytes.
-inline bool AllPairForms(uint64_t y) { return !HasZeroUnit(y & 0xFF00FF00FF00FF00ull) && !HasZeroUnit(~y); }
 inline bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
 
 struct Cp950Tables {
@@ -126,9 +132,23 @@ struct Cp950Tables {
     }
 };
 
-const Cp950Tables& Tables() {
-    static const Cp950Tables tables;  // built once; thread-safe initialisation
-    return tables;
+// The tables, built on first use (thread-safe initialisation). Every call
+// asks for them, most with a few characters to convert: the built tables
+// are reached through one load, the building stays out of line.
+[[gnu::noinline, gnu::cold]] const Cp950Tables* BuildTables() {
+    static const Cp950Tables tables;
+    return &tables;
+}
+
+std::atomic<const Cp950Tables*> g_pTables{nullptr};
+
+inline const Cp950Tables& Tables() {
+    const Cp950Tables* p = g_pTables.load(std::memory_order_acquire);
+    if (p == nullptr) {
+        p = BuildTables();
+        g_pTables.store(p, std::memory_order_release);
+    }
+    return *p;
 }
 
 // A growing output that only counts when there is no destination. Writing
@@ -163,26 +183,206 @@ struct RawSink {
     void put(T c) { dst[n++] = c; }
 };
 
-// The ASCII run at the start of s[0, avail), narrowed into out; returns its
-// length. As above, out may receive up to 7 further bytes within avail.
-inline size_t NarrowAsciiPrefix(const char16_t* s, size_t avail, char* out) {
+// The switch between the block loops and the loops that take one character
+// at a time (see codepage_internal.h).
+std::atomic<bool> g_bBlockLoops{true};
+
+// --- The block loops ---
+// They run only where the output has room for the worst case (a RawSink),
+// and give exactly what the loops that take one character at a time give.
+// Text in the task files is ASCII markup with short Chinese names between,
+// and Chinese text is long runs of double-byte characters; both are taken a
+// run at a time: ASCII sixteen units at a time; double-byte characters one
+// by one for the first four of a run, then sixteen at a time while every one
+// of the sixteen has a character, the rest one by one. Whatever else comes
+// (a single byte above 0x7F, a lead byte without a character, a character
+// with no 950 form) goes through the general step after the run.
+//
+// The decoding table answers for any two bytes: it has no character for a
+// pair that starts with a byte that is no lead byte, ends with a byte that
+// is no trail byte (the zero terminator included) or is unassigned. So a
+// block of sixteen pairs needs no test of its bytes: one test of its sixteen
+// characters for kUnassigned.
+//
+// Blocks are stored before they are tested (the room is there); a block that
+// fails is taken again one by one. A block's characters are looked up one
+// by one into the lanes of a vector (SSE2, which every x86-64 has): the
+// AVX2 and AVX-512 gathers were measured slower than that on the machines
+// this runs on, and the lookups, not the loads and stores around them, are
+// what a block costs.
+
+// The decoding table's index of the pair at p.
+inline unsigned PairWordAt(const unsigned char* p) {
+    uint16_t w;
+    std::memcpy(&w, p, 2);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap16(w);
+    return w;
+}
+
+#ifdef __SSE2__
+// The indexes of the two pairs at p: the first in the high half.
+inline uint32_t TwoPairWordsAt(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return __builtin_bswap32(w);  // x86 is little-endian
+}
+
+// The characters of the eight pairs at p, one table lookup each into a lane.
+inline __m128i LookUp8(const char16_t* table, const unsigned char* p) {
+    uint32_t a = TwoPairWordsAt(p), b = TwoPairWordsAt(p + 4), c = TwoPairWordsAt(p + 8), d = TwoPairWordsAt(p + 12);
+    __m128i v = _mm_cvtsi32_si128(table[a >> 16]);
+    v = _mm_insert_epi16(v, table[a & 0xFFFF], 1);
+    v = _mm_insert_epi16(v, table[b >> 16], 2);
+    v = _mm_insert_epi16(v, table[b & 0xFFFF], 3);
+    v = _mm_insert_epi16(v, table[c >> 16], 4);
+    v = _mm_insert_epi16(v, table[c & 0xFFFF], 5);
+    v = _mm_insert_epi16(v, table[d >> 16], 6);
+    v = _mm_insert_epi16(v, table[d & 0xFFFF], 7);
+    return v;
+}
+
+// The byte forms of the eight code units at u.
+inline __m128i LookUp8(const uint16_t* table, const char16_t* u) {
+    __m128i v = _mm_cvtsi32_si128(table[u[0]]);
+    v = _mm_insert_epi16(v, table[u[1]], 1);
+    v = _mm_insert_epi16(v, table[u[2]], 2);
+    v = _mm_insert_epi16(v, table[u[3]], 3);
+    v = _mm_insert_epi16(v, table[u[4]], 4);
+    v = _mm_insert_epi16(v, table[u[5]], 5);
+    v = _mm_insert_epi16(v, table[u[6]], 6);
+    v = _mm_insert_epi16(v, table[u[7]], 7);
+    return v;
+}
+
+// Lanes that are not two-byte forms: 0x101 - (b + 1), saturated, is zero
+// exactly when 0x100 <= b < kNoBytes.
+inline __m128i NotPairForms(__m128i b) {
+    return _mm_subs_epu16(_mm_set1_epi16(0x101), _mm_add_epi16(b, _mm_set1_epi16(1)));
+}
+#endif
+
+// The ASCII run at the start of s[0, avail), narrowed into o; returns its
+// length. o may receive up to 15 further bytes within avail.
+inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
     size_t k = 0;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    while (k + 8 <= avail) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, v));
-        unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)));
-        if (ascii != 0xFFFF) return k + size_t(__builtin_ctz(~ascii)) / 2;
-        k += 8;
+    const __m128i zero = _mm_setzero_si128();
+    while (k + 16 <= avail) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, b));
+        __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                        _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+        unsigned mask = unsigned(_mm_movemask_epi8(ascii));
+        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask));
+        k += 16;
     }
 #endif
     while (k < avail && s[k] < 0x80) {
-        out[k] = char(s[k]);
+        o[k] = char(s[k]);
         ++k;
     }
     return k;
+}
+
+// The run of double-byte characters at *pi that start before stop (and
+// end within the text s[0, len)), into *po; stops at the first pair without
+// a character.
+inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t len, size_t* pi, size_t stop,
+                          char16_t** po) {
+    size_t i = *pi;
+    char16_t* o = *po;
+    const size_t last = std::min(stop, len - 1);  // a pair starts before both
+    bool bRun = true;
+    for (int k = 0; k < 4 && bRun && i < last; ++k) {
+        char16_t u = pair[PairWordAt(s + i)];
+        bRun = u != kUnassigned;
+        if (bRun) {
+            *o++ = u;
+            i += 2;
+        }
+    }
+    // Sixteen pairs: s[i, i + 32) within the text, the last starting before
+    // stop, and the run likely to go on that far (its last pair starts with
+    // a lead byte; a run that ends earlier is taken one by one).
+    while (bRun && i + 31 <= last && s[i + 30] > 0x80) {
+#ifdef __SSE2__
+        const __m128i all = _mm_set1_epi16(-1);
+        __m128i a = LookUp8(pair, s + i);
+        __m128i b = LookUp8(pair, s + i + 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), b);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, all), _mm_cmpeq_epi16(b, all)))) break;
+#else
+        bool bAll = true;
+        for (int k = 0; k < 16; ++k) {
+            o[k] = pair[PairWordAt(s + i + 2 * k)];
+            bAll = bAll && o[k] != kUnassigned;
+        }
+        if (!bAll) break;
+#endif
+        o += 16;
+        i += 32;
+    }
+    while (bRun && i < last) {
+        char16_t u = pair[PairWordAt(s + i)];
+        if (u == kUnassigned) break;
+        *o++ = u;
+        i += 2;
+    }
+    *pi = i;
+    *po = o;
+}
+
+// The run of code units at *pi (before len) that have two-byte forms, into *po.
+inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len, size_t* pi, char** po) {
+    size_t i = *pi;
+    char* o = *po;
+    bool bRun = true;
+    for (int k = 0; k < 4 && bRun && i < len; ++k) {
+        uint16_t b = encode[s[i]];
+        bRun = IsPairForm(b);
+        if (bRun) {
+            o[0] = char(b & 0xFF);
+            o[1] = char(b >> 8);
+            o += 2;
+            ++i;
+        }
+    }
+    while (bRun && i + 16 <= len && s[i + 15] >= 0x80) {
+#ifdef __SSE2__
+        // (A byte form holds the lead byte in its low byte: the two bytes
+        // as they lie in memory on this little-endian machine.)
+        __m128i a = LookUp8(encode, s + i);
+        __m128i b = LookUp8(encode, s + i + 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), b);
+        __m128i bad = _mm_or_si128(NotPairForms(a), NotPairForms(b));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF) break;
+#else
+        bool bAll = true;
+        for (int k = 0; k < 16; ++k) {
+            uint16_t f = encode[s[i + k]];
+            o[2 * k] = char(f & 0xFF);
+            o[2 * k + 1] = char(f >> 8);
+            bAll = bAll && IsPairForm(f);
+        }
+        if (!bAll) break;
+#endif
+        o += 32;
+        i += 16;
+    }
+    while (bRun && i < len) {
+        uint16_t b = encode[s[i]];
+        if (!IsPairForm(b)) break;
+        o[0] = char(b & 0xFF);
+        o[1] = char(b >> 8);
+        o += 2;
+        ++i;
+    }
+    *pi = i;
+    *po = o;
 }
 
 // Decodes the characters that start in s[*pi, stop) of the text s[0, len)
@@ -192,85 +392,64 @@ template <class S>
 bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop, bool strict, S& out) {
     const Cp950Tables& t = Tables();
     size_t i = *pi;
-    while (i < stop) {
-        if constexpr (S::kRaw) {
-            size_t run = VtWidenAsciiPrefix(s + i, stop - i, out.dst + out.n);
-            i += run;
-            out.n += run;
-        }
-        // Then a run of non-ASCII characters (or everything, for a checked output).
-        while (i < stop) {
-            if constexpr (S::kRaw) {
-                // Double-byte characters one after the other, as Chinese text
-                // is, two at a time: the table answers for the pair (it has
-                // no character for a pair that starts with a byte that is no
-                // lead byte or ends at a terminator); anything else below.
-                if (i + 1 < len) {
-                    const size_t last = std::min(stop, len - 1);  // a pair starts before both
-                    const char16_t* pair = t.pair.data();
-                    char16_t* o = out.dst + out.n;
-                    // The first few one by one (names in task files are
-                    // short), a longer run eight at a time, its end one by one.
-                    bool bRun = true;
-                    for (int k = 0; k < 4 && bRun && i < last; ++k) {
-                        char16_t u = pair[PairIndex(s[i], s[i + 1])];
-                        bRun = u != kUnassigned;
-                        if (bRun) {
-                            *o++ = u;
-                            i += 2;
-                        }
-                    }
-                    while (bRun && i + 14 < last) {
-                        uint64_t x0, x1;
-                        std::memcpy(&x0, s + i, 8);
-                        std::memcpy(&x1, s + i + 8, 8);
-                        uint64_t y0 = uint64_t(pair[PairAt(x0)]) | uint64_t(pair[PairAt(x0 >> 16)]) << 16 |
-                                      uint64_t(pair[PairAt(x0 >> 32)]) << 32 | uint64_t(pair[PairAt(x0 >> 48)]) << 48;
-                        uint64_t y1 = uint64_t(pair[PairAt(x1)]) | uint64_t(pair[PairAt(x1 >> 16)]) << 16 |
-                                      uint64_t(pair[PairAt(x1 >> 32)]) << 32 | uint64_t(pair[PairAt(x1 >> 48)]) << 48;
-                        // Stored before they are checked: the room is there.
-                        std::memcpy(o, &y0, 8);
-                        std::memcpy(o + 4, &y1, 8);
-                        if (HasUnassigned(y0) || HasUnassigned(y1)) break;
-                        o += 8;
-                        i += 16;
-                    }
-                    while (bRun && i < last) {
-                        char16_t u = pair[PairIndex(s[i], s[i + 1])];
-                        if (u == kUnassigned) break;
-                        *o++ = u;
-                        i += 2;
-                    }
-                    out.n = static_cast<size_t>(o - out.dst);
-                }
+    if constexpr (S::kRaw) {
+        if (g_bBlockLoops.load(std::memory_order_relaxed)) {
+            char16_t* o = out.dst + out.n;
+            while (i < stop) {
+                size_t run = VtWidenAsciiPrefix(s + i, stop - i, o);
+                i += run;
+                o += run;
                 if (i >= stop) break;
+                DecodePairRun(t.pair.data(), s, len, &i, stop, &o);
+                if (i >= stop) break;
+                unsigned char c = s[i];
+                if (c < 0x80) continue;
+                // The general step, for what is not a pair with a character.
+                char16_t u;
+                if (!IsLead(c)) {
+                    u = t.single[c];
+                    ++i;
+                } else if (i + 1 >= len || s[i + 1] == 0) {
+                    if (strict) return false;
+                    u = u'?';
+                    ++i;
+                } else {
+                    if (strict) return false;  // the run stopped at it: no character
+                    u = u'?';
+                    i += 2;
+                }
+                *o++ = u;
             }
-            unsigned char c = s[i];
-            if (c < 0x80) {
-                if constexpr (S::kRaw) break;
-                out.put(char16_t(c));
-                ++i;
-                continue;
-            }
-            if (!IsLead(c)) {
-                out.put(t.single[c]);
-                ++i;
-                continue;
-            }
-            if (i + 1 >= len || s[i + 1] == 0) {
-                if (strict) return false;
-                out.put(u'?');
-                ++i;
-                continue;
-            }
-            char16_t u = t.pair[PairIndex(c, s[i + 1])];
-            if (u == kUnassigned) {
-                if (strict) return false;
-                u = u'?';
-            }
-            out.put(u);
-            i += 2;
+            out.n = static_cast<size_t>(o - out.dst);
+            *pi = i;
+            return true;
         }
+    }
+    while (i < stop) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out.put(char16_t(c));
+            ++i;
+            continue;
+        }
+        if (!IsLead(c)) {
+            out.put(t.single[c]);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= len || s[i + 1] == 0) {
+            if (strict) return false;
+            out.put(u'?');
+            ++i;
+            continue;
+        }
+        char16_t u = t.pair[PairIndex(c, s[i + 1])];
+        if (u == kUnassigned) {
+            if (strict) return false;
+            u = u'?';
+        }
+        out.put(u);
+        i += 2;
     }
     *pi = i;
     return true;
@@ -286,74 +465,53 @@ bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
 template <class S>
 bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL* usedDefault, S& out) {
     const Cp950Tables& t = Tables();
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(def);
+    const bool bPairDefault = IsLead(d[0]) && d[1];
     size_t i = 0;
-    while (i < len) {
-        if constexpr (S::kRaw) {
-            size_t run = NarrowAsciiPrefix(s + i, len - i, out.dst + out.n);
-            i += run;
-            out.n += run;
-        }
-        while (i < len) {
-            if constexpr (S::kRaw) {
-                // Characters of two bytes one after the other, two at a time.
-                const uint16_t* encode = t.encode.data();
-                char* o = out.dst + out.n;
-                // As for decoding: the first few one by one, a longer run
-                // eight at a time, its end one by one.
-                bool bRun = true;
-                for (int k = 0; k < 4 && bRun && i < len; ++k) {
-                    uint16_t b = encode[s[i]];
-                    bRun = IsPairForm(b);
-                    if (bRun) {
-                        o[0] = char(b & 0xFF);
-                        o[1] = char(b >> 8);
-                        o += 2;
-                        ++i;
-                    }
-                }
-                while (bRun && i + 7 < len) {
-                    uint64_t y[2];
-                    for (int k = 0; k < 2; ++k) {
-                        const char16_t* u = s + i + 4 * k;
-                        y[k] = uint64_t(encode[u[0]]) | uint64_t(encode[u[1]]) << 16 | uint64_t(encode[u[2]]) << 32 |
-                               uint64_t(encode[u[3]]) << 48;
-                    }
-                    // Stored before they are checked: the room is there.
-                    std::memcpy(o, y, 16);
-                    if (!AllPairForms(y[0]) || !AllPairForms(y[1])) break;
-                    o += 16;
-                    i += 8;
-                }
-                while (bRun && i < len && IsPairForm(encode[s[i]])) {
-                    uint16_t b = encode[s[i]];
-                    o[0] = char(b & 0xFF);
-                    o[1] = char(b >> 8);
-                    o += 2;
-                    ++i;
-                }
-                out.n = static_cast<size_t>(o - out.dst);
+    if constexpr (S::kRaw) {
+        if (g_bBlockLoops.load(std::memory_order_relaxed)) {
+            char* o = out.dst + out.n;
+            while (i < len) {
+                size_t run = NarrowAscii(s + i, len - i, o);
+                i += run;
+                o += run;
                 if (i >= len) break;
-            }
-            char16_t u = s[i];
-            if (u < 0x80) {
-                if constexpr (S::kRaw) break;
-                out.put(char(u));
+                EncodePairRun(t.encode.data(), s, len, &i, &o);
+                if (i >= len) break;
+                char16_t u = s[i];
+                if (u < 0x80) continue;
+                // The general step: a one-byte form or none.
                 ++i;
-                continue;
+                uint16_t b = t.encode[u];
+                if (b == kNoBytes) {
+                    if (strict) return false;
+                    if (usedDefault) *usedDefault = TRUE;
+                    *o++ = char(d[0]);
+                    if (bPairDefault) *o++ = char(d[1]);
+                    continue;
+                }
+                *o++ = char(b);
             }
-            ++i;
-            uint16_t b = t.encode[u];
-            if (b == kNoBytes) {
-                if (strict) return false;
-                if (usedDefault) *usedDefault = TRUE;
-                const unsigned char* d = reinterpret_cast<const unsigned char*>(def);
-                out.put(char(d[0]));
-                if (IsLead(d[0]) && d[1]) out.put(char(d[1]));
-                continue;
-            }
-            out.put(char(b & 0xFF));
-            if (b >= 0x100) out.put(char(b >> 8));
+            out.n = static_cast<size_t>(o - out.dst);
+            return true;
         }
+    }
+    while (i < len) {
+        char16_t u = s[i++];
+        if (u < 0x80) {
+            out.put(char(u));
+            continue;
+        }
+        uint16_t b = t.encode[u];
+        if (b == kNoBytes) {
+            if (strict) return false;
+            if (usedDefault) *usedDefault = TRUE;
+            out.put(char(d[0]));
+            if (bPairDefault) out.put(char(d[1]));
+            continue;
+        }
+        out.put(char(b & 0xFF));
+        if (b >= 0x100) out.put(char(b >> 8));
     }
     return true;
 }
@@ -412,7 +570,38 @@ int Fail(DWORD err) {
     return 0;
 }
 
+// The size a conversion needs, asked with no destination: the text is
+// converted a stretch at a time into a small buffer that is thrown away, so
+// that the count comes from the same loops as the conversion. Decoding:
+// the number of units, or SIZE_MAX on invalid input when strict.
+size_t Count950Decoded(const unsigned char* s, size_t len, bool strict) {
+    constexpr size_t kStretch = 1024;
+    char16_t scratch[kStretch];
+    size_t n = 0, i = 0;
+    while (i < len) {
+        RawSink<char16_t> raw{scratch};
+        if (!Decode950Range(s, len, &i, std::min(len, i + kStretch), strict, raw)) return SIZE_MAX;
+        n += raw.n;
+    }
+    return n;
+}
+
+// Encoding: the number of bytes, or SIZE_MAX on a unit with no form when strict.
+size_t Count950Encoded(const char16_t* s, size_t len, bool strict, const char* def, BOOL* usedDefault) {
+    constexpr size_t kStretch = 1024;
+    char scratch[2 * kStretch];
+    size_t n = 0;
+    for (size_t i = 0; i < len; i += kStretch) {
+        RawSink<char> raw{scratch};
+        if (!Encode950(s + i, std::min(kStretch, len - i), strict, def, usedDefault, raw)) return SIZE_MAX;
+        n += raw.n;
+    }
+    return n;
+}
+
 }  // namespace
+
+void VtCp950UseBlockLoops(bool bUse) { g_bBlockLoops.store(bUse, std::memory_order_relaxed); }
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
                         int cchWideChar) {
@@ -457,10 +646,10 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
         if (n > cap) return Fail(ERROR_INSUFFICIENT_BUFFER);
         return static_cast<int>(n);
     }
-    Sink<char16_t> out{cchWideChar > 0 ? lpWideCharStr : nullptr, static_cast<size_t>(cchWideChar)};
-    if (!Decode950(s, len, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-    if (out.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
-    return static_cast<int>(out.n);
+    // The size needed.
+    size_t n = Count950Decoded(s, len, strict);
+    if (n == SIZE_MAX) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    return static_cast<int>(n);
 }
 
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
@@ -505,14 +694,14 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
         if (rest.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
         return static_cast<int>(raw.n + rest.n);
     }
-    Sink<char> out{cbMultiByte > 0 ? lpMultiByteStr : nullptr, static_cast<size_t>(cbMultiByte)};
-    bool ok;
     if (cp == Cp::k950) {
-        ok = Encode950(lpWideCharStr, len, strict, def, lpUsedDefaultChar, out);
-    } else {
-        ok = EncodeUtf8(lpWideCharStr, len, strict, out);
+        // The size needed.
+        size_t n = Count950Encoded(lpWideCharStr, len, strict, def, lpUsedDefaultChar);
+        if (n == SIZE_MAX) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return static_cast<int>(n);
     }
-    if (!ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    Sink<char> out{cbMultiByte > 0 ? lpMultiByteStr : nullptr, static_cast<size_t>(cbMultiByte)};
+    if (!EncodeUtf8(lpWideCharStr, len, strict, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     if (out.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
     return static_cast<int>(out.n);
 }

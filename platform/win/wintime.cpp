@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -105,6 +106,14 @@ ULONGLONG GetTickCount64() {
 }
 
 DWORD GetTickCount() { return DWORD(GetTickCount64()); }
+
+void Sleep(DWORD dwMilliseconds) {
+    struct timespec ts;
+    ts.tv_sec = time_t(dwMilliseconds / 1000);
+    ts.tv_nsec = long(dwMilliseconds % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
 
 __time32_t _time32(__time32_t* t) {
     __time32_t now = VtGetCurrentTime();

@@ -1,5 +1,5 @@
 // wintime.h - the clock: SYSTEMTIME, FILETIME, GetLocalTime, GetSystemTime,
-// GetTickCount, _time32, and the seam through which a host or a test fixes
+// GetTickCount, Sleep, _time32, and the seam through which a host or a test fixes
 // "now" for the whole process.
 //
 // Everything in the platform that asks for the current time (CTime,
@@ -45,6 +45,8 @@ VT_API void GetSystemTimeAsFileTime(LPFILETIME lpFileTime);
 // Milliseconds since an arbitrary start, monotonic; wraps after 49.7 days.
 VT_API DWORD GetTickCount();
 VT_API ULONGLONG GetTickCount64();
+// Suspends the calling thread for at least that many milliseconds.
+VT_API void Sleep(DWORD dwMilliseconds);
 // Now (through the seam); stores it in *t when t is not null.
 VT_API __time32_t _time32(__time32_t* t);
 

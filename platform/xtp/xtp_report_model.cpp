@@ -259,6 +259,7 @@ void CXTPReportRecords::InsertAt(int nIndex, CXTPReportRecord* pRecord) {
     pRecord->m_pRecords = this;
     pRecord->m_nIndex = nIndex;
     m_arrRecords.insert(m_arrRecords.begin() + nIndex, pRecord);
+    m_nChanges++;
     if (nIndex == nOldCount && m_nIndexedBelow == nOldCount)
         m_nIndexedBelow = nOldCount + 1;  // appended: every index still holds
     else
@@ -272,6 +273,7 @@ CXTPReportRecord* CXTPReportRecords::TakeAt(int nIndex) {
         return nullptr;
     CXTPReportRecord* pRecord = m_arrRecords[(size_t)nIndex];
     m_arrRecords.erase(m_arrRecords.begin() + nIndex);
+    m_nChanges++;
     IndexesStaleFrom(nIndex);
     pRecord->m_pRecords = nullptr;
     pRecord->m_nIndex = -1;
@@ -289,6 +291,7 @@ void CXTPReportRecords::RemoveAt(int nIndex) {
 }
 
 void CXTPReportRecords::RemoveAll() {
+    m_nChanges++;
     if (m_pControl != nullptr)
         m_pControl->OnRecordsReplaced();
     std::vector<CXTPReportRecord*> records;
@@ -309,6 +312,7 @@ void CXTPReportRecords::RemoveAll() {
 void CXTPReportRecords::SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCount) {
     // Virtual rows stand for indexes only: the rows stay in step with a new
     // count, but records that are dropped take their rows with them.
+    m_nChanges++;
     if (m_pControl != nullptr && !m_arrRecords.empty())
         m_pControl->OnRecordsReplaced();
     CXTPReportRecord* pOld = m_pVirtualRecord;

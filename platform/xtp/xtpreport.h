@@ -362,6 +362,15 @@ public:
     void SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCount);
     CXTPReportRecord* GetVirtualRecord() const { return m_pVirtualRecord; }
 
+    // Counts the changes of which records the collection holds and where they
+    // stand: every insert, removal, replacement and MarkChanged. Whoever keeps
+    // something derived from the records (a lookup by a key they carry) may
+    // trust it while the count is the one it was built at.
+    UINT GetChangeCount() const { return m_nChanges; }
+    // Tells the collection of a change it cannot see, such as a record's key
+    // that a lookup by key depends on.
+    void MarkChanged() { m_nChanges++; }
+
     CXTPReportControl* GetControl() const { return m_pControl; }
 
 private:
@@ -378,6 +387,7 @@ private:
     BOOL m_bVirtual = FALSE;
     CXTPReportRecord* m_pVirtualRecord = nullptr;
     int m_nVirtualCount = 0;
+    UINT m_nChanges = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -682,6 +692,17 @@ private:
     HGDIOBJ m_hHeaderFont = nullptr;
     XTPReportGridStyle m_gridVertical = xtpReportGridNoLines;
     XTPReportGridStyle m_gridHorizontal = xtpReportGridSolid;
+    // A dotted or dashed line is drawn in two pattern fills instead of one
+    // fill per dot: a mask that clears the "on" pixels and an ink that sets
+    // them, one pair per style and direction, made for the line colour.
+    struct GridPattern {
+        COLORREF clr = 0;
+        HBRUSH hMask = nullptr;
+        HBRUSH hInk = nullptr;
+    };
+    GridPattern m_aGridPatterns[2][3];  // [vertical][style - small dots]
+    BOOL DrawPatternLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical, XTPReportGridStyle style, int nOn,
+                         int nPeriod);
 };
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -447,6 +448,92 @@ TEST_F(CurViewTest, AnUpdateUnderAnotherAccountTakesTheRowOut)
 	EXPECT_EQ(ButtonStates(0), "--++");
 	SelectAccount(0);
 	EXPECT_EQ(Rows(), (Ids{ "K", "T", "U" }));
+}
+
+// Random pushes of new tasks, runs of updates of held ones (the view finds
+// their rows by ID, by walking the rows or by its map of them), updates that
+// move a task to another account, finished tasks taken out and account
+// changes, checked after every step against a model of the list: newest
+// first, a task of equal time in front, an update in place, a row for every
+// task the chosen account shows, in list order.
+TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilters)
+{
+	struct MTask { std::string strID; __time32_t nSetTime; bool bA2; int nVersion; bool bRow; };
+	std::vector<MTask> aryList;
+	int nAccount = 0;  // combo item: 0 all, 1 A1, 2 A2
+	auto fnShown = [&](const MTask& t) { return nAccount == 0 || (nAccount == 2) == t.bA2; };
+	auto fnPush = [&](MTask& t, int nType) {
+		std::unique_ptr<CTaskRecord> p(NewTestRecord(t.strID.c_str(), 0, t.nSetTime, t.bA2 ? "A2" : "A1", t.bA2 ? 1 : 0));
+		p->nSendCount = t.nVersion;
+		m_host.Push(nType, { p.get() });
+	};
+
+	Open();
+	std::mt19937 rng(20261222);
+	int nSerial = 0;
+	for (int nStep = 0; nStep < 400; nStep++)
+	{
+		SCOPED_TRACE(nStep);
+		int nOp = (int)(rng() % 20);
+		if (aryList.empty() || nOp < 6)
+		{
+			MTask t{ "N" + std::to_string(nSerial++), kNow - (__time32_t)(rng() % 40), rng() % 3 == 0, 0, false };
+			t.bRow = fnShown(t);
+			size_t nPos = 0;
+			while (nPos < aryList.size() && aryList[nPos].nSetTime > t.nSetTime)
+				nPos++;
+			aryList.insert(aryList.begin() + (std::ptrdiff_t)nPos, t);
+			fnPush(aryList[nPos], kPush);
+		}
+		else if (nOp < 14)
+		{
+			// A run of updates, last task first: the rows do not change.
+			for (size_t i = aryList.size(); i-- > 0;)
+			{
+				if (rng() % 2 == 0)
+					continue;
+				aryList[i].nVersion++;
+				fnPush(aryList[i], kPush);
+			}
+		}
+		else if (nOp < 16)
+		{
+			MTask& t = aryList[rng() % aryList.size()];
+			t.bA2 = !t.bA2;
+			t.nVersion++;
+			t.bRow = t.bRow && fnShown(t);  // a hidden task is not shown by an update
+			fnPush(t, kPush);
+		}
+		else if (nOp < 18)
+		{
+			size_t i = rng() % aryList.size();
+			fnPush(aryList[i], TASKREC_UPDATE_FINISHED);
+			aryList.erase(aryList.begin() + (std::ptrdiff_t)i);
+		}
+		else
+		{
+			nAccount = (int)(rng() % 3);
+			SelectAccount(nAccount);
+			for (MTask& t : aryList)
+				t.bRow = fnShown(t);
+		}
+		m_host.Pump();
+
+		Ids aryRows;
+		std::vector<std::string> aryVersions;
+		for (const MTask& t : aryList)
+		{
+			if (!t.bRow)
+				continue;
+			aryRows.push_back(t.strID);
+			aryVersions.push_back(std::to_string(t.nVersion));
+		}
+		ASSERT_EQ(Rows(), aryRows);
+		std::vector<std::string> aryShown;
+		for (int i = 0; i < RowCount(); i++)
+			aryShown.push_back(Cell(i, 14));
+		ASSERT_EQ(aryShown, aryVersions);
+	}
 }
 
 TEST_F(CurViewTest, RemoveTaskRecMessageRemovesTheTaskAndFreesTheRecord)

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -482,6 +483,36 @@ TEST_F(HisViewTest, AnIntegerAttributeThatIsNotANumberSkipsItsElementOnly)
 	// The host goes on: a push still reaches the view.
 	m_host.Push(6, { Rec("New", kNow) });
 	EXPECT_EQ(Rows(), std::vector<std::string>({ "New" }));
+}
+
+// Times in seconds have ten digits; a value beyond an int is refused like a
+// text that is not a number.
+TEST_F(HisViewTest, IntegerAttributesUpToTheLimitsOfAnInt)
+{
+	const struct { const char* pszID; const char* pszCount; const char* pszShown; } aCases[] = {
+		{ "Max", "2147483647", "2147483647" },  { "Min", "-2147483648", "-2147483648" },
+		{ "Zeros", "0000000007", "7" },         { "Over", "2147483648", NULL },
+		{ "Under", "-2147483649", NULL },       { "Eleven", "00000000009", "9" },
+	};
+	std::string strLines;
+	for (size_t i = 0; i < std::size(aCases); i++)
+		strLines += Line(aCases[i].pszID, kNow - kDay - (__time32_t)i, kNow - 2 * kDay, "A1",
+		                 (std::string("nAccType='0' nSendCount='") + aCases[i].pszCount + "'").c_str());
+	WriteTestFile(DayFile(kNow - kDay), DayXml(strLines));
+	Open();
+	Query(20261221, 20261221);
+	std::vector<std::string> aryShown, aryCounts;
+	for (const auto& c : aCases)
+	{
+		if (c.pszShown != NULL)
+		{
+			aryShown.push_back(c.pszID);
+			aryCounts.push_back(c.pszShown);
+		}
+	}
+	ASSERT_EQ(Rows(), aryShown);
+	for (size_t i = 0; i < aryCounts.size(); i++)
+		EXPECT_EQ(Cell(14, (int)i), aryCounts[i]) << aryShown[i];
 }
 
 TEST_F(HisViewTest, ASaveWithoutRecordsOfTodayWritesAnEmptyDataElement)
@@ -1112,6 +1143,97 @@ TEST_F(HisViewTest, ADayFileChangedBehindTheViewIsReadAgain)
 		Query(20261222, 20261222);
 		EXPECT_TRUE(Rows().empty());
 		EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData").size(), 1u);
+		Release();
+	}
+}
+
+// A large day file written just before the view reads it: its read is
+// remembered only once the file system's clock has moved on from the write,
+// so that a rewrite of the same size right after the read is still seen.
+TEST_F(HisViewTest, ALargeDayFileRewrittenAtOnceAfterItsReadIsReadAgain)
+{
+	std::string strFiller;
+	for (int i = 0; strFiller.size() < 1200 * 1024; i++)
+	{
+		char szID[16];
+		snprintf(szID, sizeof szID, "F%06d", i);
+		strFiller += Line(szID, kNow - 2 * kHour, kNow - kDay);
+	}
+	for (const char* pszNext : { "B1", "C1" })
+	{
+		SCOPED_TRACE(pszNext);
+		WriteTestFile(DayFile(kNow), DayXml(Line("A1", kNow - kHour, kNow - kDay) + strFiller));
+		Open();
+		ASSERT_GT(RowCount(), 1000);
+		ASSERT_EQ(Cell(6, 0), "A1");
+		WriteTestFile(DayFile(kNow), DayXml(Line(pszNext, kNow - kHour, kNow - kDay) + strFiller));
+		Query(20261222, 20261222);
+		EXPECT_EQ(Cell(6, 0), pszNext);
+		Release();
+	}
+}
+
+// A query of days and files that have not changed since the view read them
+// may keep what it read; with any one input changed it must show exactly
+// what a new view shows when it reads the files itself.
+TEST_F(HisViewTest, AQueryWithOneInputChangedShowsWhatAFullReadShows)
+{
+	auto fnWriteDays = [&](const char* pszExtraID) {
+		std::string strToday = Line("T3", kNow - kHour, kNow - kDay, "A2") + Line("T2", kNow - 2 * kHour, kNow - kDay) +
+		                       Line("T1", kNow - 2 * kHour, kNow - kDay, "A2");
+		if (pszExtraID != NULL)
+			strToday = Line(pszExtraID, kNow - kHour / 2, kNow - kDay) + strToday;
+		WriteTestFile(DayFile(kNow), DayXml(strToday));
+		WriteTestFile(DayFile(kNow - kDay),
+		              DayXml(Line("Y2", kNow - kDay, kNow - 2 * kDay) + Line("Y1", kNow - kDay - kHour, kNow - 2 * kDay, "A2")));
+	};
+	// Every cell of every row.
+	auto fnShown = [&] {
+		std::vector<std::string> aryRows;
+		for (int i = 0; i < RowCount(); i++)
+		{
+			std::string strRow;
+			for (int nColumn = 2; nColumn <= 14; nColumn++)
+				strRow += Cell(nColumn, i) + "|";
+			aryRows.push_back(strRow);
+		}
+		return aryRows;
+	};
+	struct CASE
+	{
+		const char* pszCase;
+		std::function<void()> fnChange;  // between the view's first query and its second
+		int nFrom, nTo;
+		const char* pszAccount;
+	};
+	const CASE aCases[] = {
+		{ "nothing", [] {}, 20261221, 20261222, "全部帳號" },
+		{ "a rewritten day file", [&] { fnWriteDays("N1"); }, 20261221, 20261222, "全部帳號" },
+		{ "another account", [] {}, 20261221, 20261222, "ZZ one" },
+		{ "another range", [] {}, 20261222, 20261222, "全部帳號" },
+		{ "a push", [&] { EXPECT_EQ(m_host.Push(5, { Rec("P1", kNow - kDay) }), 1); }, 20261221, 20261222, "全部帳號" },
+	};
+	for (const CASE& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		fnWriteDays(NULL);
+		::usleep(30 * 1000);  // past the file system's clock tick of the writes
+		Open();
+		Query(20261221, 20261222);
+		ASSERT_EQ(Rows(), std::vector<std::string>({ "T3", "T2", "T1", "Y2", "Y1" }));
+		::usleep(30 * 1000);
+		c.fnChange();
+		::usleep(30 * 1000);
+		ChooseAccount(c.pszAccount);
+		Query(c.nFrom, c.nTo);
+		std::vector<std::string> aryKept = fnShown();
+		Release();
+
+		Open();
+		ChooseAccount(c.pszAccount);
+		Query(c.nFrom, c.nTo);
+		EXPECT_EQ(aryKept, fnShown());
+		EXPECT_FALSE(aryKept.empty());
 		Release();
 	}
 }

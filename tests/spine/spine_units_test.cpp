@@ -6,6 +6,7 @@
 #include "XmlAttrText.h"
 #include "TaskViewBase.h"
 #include "DayFileMemo.h"
+#include "TaskFileText.h"
 #include "TradeViewImpl.h"
 #include "VantorTradeView.h"
 #include "RecordingHost.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -346,11 +348,11 @@ TEST(DayFileMemo, TheHashOfBytesInPiecesIsTheHashOfTheWhole)
 	std::string strBytes;
 	for (int i = 0; i < 5000; i++)
 		strBytes += (char)(i * 7919 % 251);
-	for (size_t nLength : { (size_t)0, (size_t)1, (size_t)31, (size_t)32, (size_t)33, (size_t)5000 })
+	for (size_t nLength : { (size_t)0, (size_t)1, (size_t)31, (size_t)64, (size_t)65, (size_t)5000 })
 	{
 		std::string strPart = strBytes.substr(0, nLength);
 		unsigned long long nWhole = CDayFileMemo::Hash(strPart.data(), strPart.size());
-		for (size_t nPiece : { (size_t)1, (size_t)5, (size_t)31, (size_t)32, (size_t)100, (size_t)4096 })
+		for (size_t nPiece : { (size_t)1, (size_t)5, (size_t)63, (size_t)64, (size_t)100, (size_t)4096 })
 		{
 			CDayFileMemo::CBytesHash hash;
 			for (size_t i = 0; i < strPart.size(); i += nPiece)
@@ -363,4 +365,33 @@ TEST(DayFileMemo, TheHashOfBytesInPiecesIsTheHashOfTheWhole)
 	std::string strOther = strBytes;
 	strOther[4000] ^= 1;
 	EXPECT_NE(CDayFileMemo::Hash(strBytes.data(), strBytes.size()), CDayFileMemo::Hash(strOther.data(), strOther.size()));
+}
+
+// The writer's own word that a value reads back as it is must agree with
+// the memo's read-back of the value (the memo then skips its own look).
+TEST(DayFileMemo, TheWritersReadBackAgreesWithTheMemos)
+{
+	std::vector<std::string> aryValues = { "", "plain", "成交價 >= 600.5", "許功蓋", "a&b<c>d\"e'f", "line\nbreak\r\ttab",
+	                                        "\x01", "\x7f", "\x80", "\xff", "lone \xa4", "\xa4\x30", "\xa4\x40\xa4\xa1" };
+	std::string strNul("a\0b", 3);
+	std::mt19937 rng(5);
+	const unsigned char aPool[] = { 'a', ' ', '&', '\n', 0x01, 0x7f, 0x81, 0xa4, 0xc6, 0xf9, 0xfe, 0x40, 0x7e, 0xa1, 0xff };
+	for (int n = 0; n < 20000; n++)
+	{
+		std::string str;
+		int nLen = (int)(rng() % 8);
+		for (int i = 0; i < nLen; i++)
+			str += (char)(rng() % 3 == 0 ? (unsigned char)(rng() % 255 + 1) : aPool[rng() % sizeof(aPool)]);
+		aryValues.push_back(str);
+	}
+	for (size_t i = 0; i <= aryValues.size(); i++)
+	{
+		CString strValue = i < aryValues.size() ? CString(aryValues[i].c_str()) : CString(strNul.data(), 3);
+		CTaskFileText text;
+		bool bWriter = text.AppendAttr(strValue);
+		CString strRead;
+		bool bMemo = CDayFileMemo::ReadBack(strValue, &strRead) && strRead == strValue &&
+		             strRead.GetLength() == strValue.GetLength();
+		ASSERT_EQ(bWriter, bMemo) << i;
+	}
 }
