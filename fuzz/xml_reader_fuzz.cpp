@@ -48,6 +48,19 @@ struct Collect : IVtXmlRecordSink {
     }
 };
 
+// How often each way was compared, printed at exit when VT_FUZZ_COUNTS is
+// set (to show that the differential checks ran).
+struct Counts {
+    long files = 0, read = 0, unclosed = 0, undecodable = 0;
+    ~Counts()
+    {
+        if (getenv("VT_FUZZ_COUNTS") != NULL)
+            fprintf(stderr, "files %ld: read by the record reader %ld, cut short %ld, undecodable %ld\n", files, read,
+                    unclosed, undecodable);
+    }
+};
+Counts s_counts;
+
 void Differs(const char* what)
 {
     fprintf(stderr, "the record reader and the load differ: %s\n", what);
@@ -104,16 +117,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Collect fast;
     bool bRead = CXmlDoc().ReadRecords(setup.windowsPath, &fast) == S_OK;
     long nUnclosedAt = -1;
+    VtXmlError undecodable;
     int fd = VtXmlOpenFile(setup.unixPath);
     bool bUnclosed = fd >= 0 && VtXmlFindsUnclosed(fd, &nUnclosedAt);
+    bool bUndecodable = fd >= 0 && VtXmlFindsUndecodable(fd, undecodable);
     if (fd >= 0)
         close(fd);
-    if (bUnclosed) {
+    s_counts.files++;
+    s_counts.read += bRead;
+    s_counts.unclosed += bUnclosed;
+    s_counts.undecodable += bUndecodable;
+    if (bUnclosed || bUndecodable) {
         // The parser's own verdict on the same bytes.
         VtXmlTree* pTree = new VtXmlTree;
         VtXmlError err;
-        if (VtXmlParse(std::string(reinterpret_cast<const char*>(data), size), false, *pTree, err) ||
-            err.kind != VTXML_MISMATCHED_TAG || err.pos != nUnclosedAt)
+        bool bParsed = VtXmlParse(std::string(reinterpret_cast<const char*>(data), size), false, *pTree, err);
+        if (bUndecodable && (bParsed || err.kind != undecodable.kind || err.pos != undecodable.pos ||
+                             err.reason != undecodable.reason))
+            Differs("a byte that does not decode");
+        if (bUnclosed && !bUndecodable && (bParsed || err.kind != VTXML_MISMATCHED_TAG || err.pos != nUnclosedAt))
             Differs("a file cut short");
         pTree->Release();
     }

@@ -212,7 +212,7 @@ struct FILE_ATTRS
 	CSharedTexts& texts;
 	template <size_t N> void Text(int nField, const char (&szName)[N], CString* pStr)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		if (pAttr == NULL)
 			pStr->Empty();
 		else
@@ -220,13 +220,13 @@ struct FILE_ATTRS
 	}
 	template <size_t N> void IntDef(const char (&szName)[N], int* pnValue, int nDefault)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		if (pAttr == NULL || !CTaskFileAttrs::GetInt(*pAttr, pnValue))
 			*pnValue = nDefault;
 	}
 	template <size_t N> BOOL Int(const char (&szName)[N], int* pnValue)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		return pAttr != NULL && CTaskFileAttrs::GetInt(*pAttr, pnValue);
 	}
 };

@@ -224,18 +224,17 @@ CDayFileMemo::ENTRIES::iterator CDayFileMemo::Erase(ENTRIES::iterator it)
 	return m_mapFiles.erase(it);
 }
 
-BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+CDayFileMemo::ENTRY* CDayFileMemo::FindUnchanged(const CString& strPath)
 {
-	pAryRecords->clear();
 	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));
 	if (it == m_mapFiles.end())
-		return FALSE;
+		return NULL;
 	ENTRY& entry = it->second;
 	VT_FILE_IDENTITY id;
 	if (!::VtGetFileIdentity(strPath, &id) || !SameFile(id, entry.id) || id.nSize > TASKFILE_MAX_SIZE)
 	{
 		Erase(it);
-		return FALSE;
+		return NULL;
 	}
 	if (entry.bRacy)
 	{
@@ -246,16 +245,46 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 		    nHash != entry.nHash)
 		{
 			Erase(it);
-			return FALSE;
+			return NULL;
 		}
 		VT_FILE_IDENTITY idAfter;
 		if (!::VtGetFileIdentity(strPath, &idAfter) || !SameFile(idAfter, entry.id))
 		{
 			Erase(it);
-			return FALSE;
+			return NULL;
 		}
 		entry.bRacy = false;
 	}
+	return &entry;
+}
+
+BOOL CDayFileMemo::IsLentUnchanged(const CString& strPath, size_t* pnRecords)
+{
+	ENTRY* pEntry = FindUnchanged(strPath);
+	if (pEntry == NULL || !pEntry->bLent)
+		return FALSE;
+	*pnRecords = pEntry->aryRecords.size();
+	return TRUE;
+}
+
+size_t CDayFileMemo::CountLent() const
+{
+	size_t nLent = 0;
+	for (const auto& kv : m_mapFiles)
+	{
+		if (kv.second.bLent)
+			nLent += kv.second.aryRecords.size();
+	}
+	return nLent;
+}
+
+BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+{
+	pAryRecords->clear();
+	ENTRY* pEntry = FindUnchanged(strPath);
+	if (pEntry == NULL)
+		return FALSE;
+	ENTRY& entry = *pEntry;
 	if (bLend && !entry.bLent)
 	{
 		*pAryRecords = entry.aryRecords;
@@ -521,6 +550,26 @@ void CDayFileMemo::TakeBack(CPtrArray& aryList)
 		it->second.bLent = false;
 		++it;
 	}
+}
+
+void CDayFileMemo::ForgetChanged()
+{
+	// Only what the file's identity shows: the bytes of an entry that must
+	// be compared are compared when its file is next looked up.
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+	{
+		VT_FILE_IDENTITY id;
+		if (!::VtGetFileIdentity(it->first.c_str(), &id) || !SameFile(id, it->second.id))
+			it = Erase(it);
+		else
+			++it;
+	}
+}
+
+void CDayFileMemo::TakeBackAll()
+{
+	for (auto& kv : m_mapFiles)
+		kv.second.bLent = false;
 }
 
 void CDayFileMemo::ForgetLent()

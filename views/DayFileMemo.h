@@ -95,6 +95,13 @@ public:
 	void RememberWrite(const CString& strPath, ULONGLONG nBytes, unsigned long long nBytesHash,
 	                   std::vector<CTaskRecord*>&& aryRecords, int nLines, BOOL bLent = FALSE);
 
+	// TRUE when the file's records are lent to the task list and the file
+	// is still as they were read from it (or written to it).
+	// *pnRecords: how many.
+	BOOL IsLentUnchanged(const CString& strPath, size_t* pnRecords);
+	// The number of records lent to the task list, over every file.
+	size_t CountLent() const;
+
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
 	void KeepOnly(const std::vector<CString>& aryPaths);
@@ -104,6 +111,13 @@ public:
 	// become its own again and their places in the array are set to NULL;
 	// the caller frees what is left.
 	void TakeBack(CPtrArray& aryList);
+	// Every entry of a file whose identity has changed goes (its records,
+	// when lent, stay the list's).
+	void ForgetChanged();
+	// The task list is about to free its records, and every one of them is
+	// lent (there are CountLent of them): they all become the memo's own
+	// again, and the list frees none of them.
+	void TakeBackAll();
 	// A record of the task list is about to be freed, replaced or changed:
 	// the memo forgets every entry whose records are lent (the list owns
 	// them).
@@ -147,6 +161,9 @@ private:
 	static bool SameFile(const VT_FILE_IDENTITY& a, const VT_FILE_IDENTITY& b);
 	static bool IsRacy(const VT_FILE_IDENTITY& id);
 	static bool FileHash(const CString& strPath, unsigned long long* pnHash);
+	// The file's entry when the file is unchanged since; else the entry is
+	// removed (if there was one) and NULL.
+	ENTRY* FindUnchanged(const CString& strPath);
 	// Removes the entry, freeing its records unless they are lent.
 	ENTRIES::iterator Erase(ENTRIES::iterator it);
 	ENTRIES m_mapFiles;

@@ -65,6 +65,7 @@ CViewHisTaskRecord::CViewHisTaskRecord()
 	: CTaskViewBase(NULL, NULL, 2)
 	, m_nRowLines(3)
 	, m_bSearchList(FALSE)
+	, m_nParkedLines(3)
 {
 }
 
@@ -72,6 +73,7 @@ CViewHisTaskRecord::CViewHisTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int
 	: CTaskViewBase(pHost, pParent, nViewType)
 	, m_nRowLines(3)
 	, m_bSearchList(FALSE)
+	, m_nParkedLines(3)
 {
 }
 
@@ -79,6 +81,7 @@ CViewHisTaskRecord::~CViewHisTaskRecord()
 {
 	// The row list only points into the task list, which the base frees.
 	m_aryRowTaskRec.RemoveAll();
+	FreeParked(FALSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -210,6 +213,7 @@ void CViewHisTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResul
 		return;
 	// The host may change the texts it is given: the record may no longer
 	// read as its day file gives it.
+	m_strReadKey.Empty();
 	m_dayFileMemo.ForgetLent();
 	m_pHost->ApplyTaskRule(pRecord, &pRecord->strRawRuleData, &pRecord->strRawSettingData);
 }
@@ -241,8 +245,21 @@ BOOL CViewHisTaskRecord::AddRecords()
 		std::map<std::pair<int, std::string_view>, BOOL> mapShown;
 		const CTaskRecord* pLast = NULL;  // the last record asked about, and its answer
 		BOOL bLastShown = FALSE;
-		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+		const int nCount = (int)m_aryTaskRec.GetSize();
+		const int nAhead = 8;
+		for (int i = 0; i < nCount; i++)
 		{
+			// Each record is a block of its own, seldom in the cache: the
+			// fields asked about are fetched a few records ahead.
+			if (i + nAhead < nCount)
+			{
+				const CTaskRecord* pNext = (const CTaskRecord*)m_aryTaskRec.GetAt(i + nAhead);
+				if (pNext != NULL)
+				{
+					__builtin_prefetch(&pNext->strAccTradeID);
+					__builtin_prefetch(&pNext->nAccType);
+				}
+			}
 			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 			if (pRecord == NULL)
 				continue;
@@ -336,9 +353,31 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 
 void CViewHisTaskRecord::ClearTaskRecs()
 {
-	// The records the day-file memo lent go back to it; the base frees the
-	// others.
-	m_dayFileMemo.TakeBack(m_aryTaskRec);
+	if (m_aryTaskRec.GetSize() > 0)
+	{
+		FreeParked(TRUE);
+		// Every lent record is in the list (see DayFileMemo.h), and the list
+		// holds none twice: when it holds as many records as are lent, it
+		// holds nothing else, and a read of the same unchanged files gives
+		// it again. It is set aside for that read.
+		INT_PTR nRecords = 0;
+		for (INT_PTR i = 0; i < m_aryTaskRec.GetSize(); i++)
+			nRecords += m_aryTaskRec.GetAt(i) != NULL;
+		if (!m_strReadKey.IsEmpty() && nRecords == m_aryTaskRec.GetSize() &&
+		    (size_t)nRecords == m_dayFileMemo.CountLent())
+		{
+			m_aryParked.Copy(m_aryTaskRec);
+			m_nParkedLines = m_nRowLines;
+			m_strParkedKey = m_strReadKey;
+			m_aryTaskRec.SetSize(0);
+		}
+		else
+		{
+			// The records the day-file memo lent go back to it; the base
+			// frees the others.
+			m_dayFileMemo.TakeBack(m_aryTaskRec);
+		}
+	}
 	CTaskViewBase::ClearTaskRecs();
 	m_aryRowTaskRec.RemoveAll();
 	if (m_wndReport.GetSafeHwnd() != NULL)
@@ -504,6 +543,9 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		return FALSE;
 	}
 
+	// The list is no longer what its read gave.
+	m_strReadKey.Empty();
+
 	CTaskRecord* pCopy = NULL;
 	CVirtualHisTaskRecord* pVirtual = NULL;
 	try
@@ -617,6 +659,7 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 	CTaskRecord* pGiven = reinterpret_cast<CTaskRecord*>(lParam);
 	if (pGiven != NULL)
 	{
+		m_strReadKey.Empty();
 		m_dayFileMemo.ForgetLent();  // the base frees the record
 		int nListIndex = -1;
 		int nRowIndex = -1;
@@ -924,12 +967,25 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	if (GetUserFilePath("CViewHisTaskRecord::LoadTaskFile", strUserID, "", &strFolder))
 	{
 		std::vector<CString> aryPaths;
+		CString strKey = strFolder + "|" + strToday;
 		for (int i = 0; i < aryDate.GetSize(); i++)
 		{
-			CString strPath = strFolder + GetDayFileName(aryDate.GetAt(i));
-			LoadFileData(strPath);
-			aryPaths.push_back(strPath);
+			aryPaths.push_back(strFolder + GetDayFileName(aryDate.GetAt(i)));
+			strKey += "|" + aryDate.GetAt(i);
 		}
+		if (TakeParked(strKey, aryPaths))
+		{
+			// What each read from the memo does besides.
+			for (const CString& strPath : aryPaths)
+				RememberReadableTaskFile(strPath);
+		}
+		else
+		{
+			FreeParked(TRUE);
+			for (const CString& strPath : aryPaths)
+				LoadFileData(strPath);
+		}
+		m_strReadKey = strKey;
 		// The memo keeps the files of the range and today's (which a save
 		// may read back).
 		aryPaths.push_back(strFolder + GetDayFileName(strToday));
@@ -937,11 +993,63 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	}
 	else
 	{
+		FreeParked(TRUE);
 		m_dayFileMemo.Clear();
+		m_strReadKey.Empty();
 	}
 
 	AddRecords();
 	return TRUE;
+}
+
+BOOL CViewHisTaskRecord::TakeParked(const CString& strKey, const std::vector<CString>& aryPaths)
+{
+	if (m_aryParked.GetSize() == 0 || m_aryTaskRec.GetSize() != 0 || strKey != m_strParkedKey)
+		return FALSE;
+	// Each file of the range is unchanged and its records are lent, and
+	// together they are the parked records: the reads would lend them again
+	// and merge them into the same list.
+	size_t nLent = 0;
+	for (const CString& strPath : aryPaths)
+	{
+		size_t nRecords = 0;
+		if (!m_dayFileMemo.IsLentUnchanged(strPath, &nRecords))
+			return FALSE;
+		nLent += nRecords;
+	}
+	if (nLent != (size_t)m_aryParked.GetSize())
+		return FALSE;
+	m_aryTaskRec.Copy(m_aryParked);
+	m_aryParked.RemoveAll();
+	m_nRowLines = m_nParkedLines;
+	m_strRowHeightText.Empty();
+	return TRUE;
+}
+
+void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
+{
+	if (m_aryParked.GetSize() == 0)
+		return;
+	if (bTakeBack)
+	{
+		// What the memo takes back of a file that has changed it would
+		// free at once: those entries go first. While the task list is
+		// empty, every lent record is a parked one: should there be as many
+		// as are parked, none needs to be looked for.
+		m_dayFileMemo.ForgetChanged();
+		size_t nLent = m_dayFileMemo.CountLent();
+		if (m_aryTaskRec.GetSize() == 0 && nLent == (size_t)m_aryParked.GetSize())
+		{
+			m_dayFileMemo.TakeBackAll();
+			m_aryParked.RemoveAll();
+			return;
+		}
+		if (nLent > 0)
+			m_dayFileMemo.TakeBack(m_aryParked);
+	}
+	for (INT_PTR i = 0; i < m_aryParked.GetSize(); i++)
+		delete (CTaskRecord*)m_aryParked.GetAt(i);
+	m_aryParked.RemoveAll();
 }
 
 BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate)

@@ -28,6 +28,15 @@ public:
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
 	CString   m_strListUserID;     // the user whose day files the last read covered
+	CString   m_strReadKey;        // the user folder, today and the days the last read covered;
+	                               // empty once the task list has changed since that read
+	// The task list of the last read, set aside by ClearTaskRecs when every
+	// record in it is one the memo lent: a read of the same days, while
+	// those files are unchanged, takes it back instead of building it anew.
+	// The view owns these records as it owns the list's.
+	CPtrArray m_aryParked;
+	int       m_nParkedLines;      // m_nRowLines of the parked list
+	CString   m_strParkedKey;      // m_strReadKey of the parked list
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
@@ -61,6 +70,11 @@ public:
 	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);
+	// The parked list back as the task list, when a read with that key of
+	// those paths would give exactly its records; FALSE otherwise.
+	BOOL TakeParked(const CString& strKey, const std::vector<CString>& aryPaths);
+	// Frees the parked list; with bTakeBack the memo takes back what it lent.
+	void FreeParked(BOOL bTakeBack);
 
 protected:
 	// The base's removal of one task, with the row list kept in step.

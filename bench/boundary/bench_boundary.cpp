@@ -262,7 +262,8 @@ std::string ReorderLine(const std::string& strLine)
 }
 
 // The writer's day file in another shape a file may have. Every shape but
-// "truncated" and "badbyte" is well-formed and has the same records.
+// "truncated" and "badbyte" is well-formed, and every one but "tiny" and
+// "tinydoctype" has the same records.
 std::string Reshape(const std::string& s, const std::string& strShape)
 {
 	const std::string strDecl = "<?xml version='1.0' encoding='big5'?>";
@@ -303,6 +304,12 @@ std::string Reshape(const std::string& s, const std::string& strShape)
 		for (size_t n = nData; n + 4 <= nEnd; n += 4)
 			strOut += "<e/>";
 		return strOut + s.substr(nEnd);
+	}
+	if (strShape == "doctype" || strShape == "tinydoctype")
+	{
+		// A shape the record reader leaves to the DOM.
+		std::string strOut = Reshape(s, strShape == "doctype" ? "writer" : "tiny");
+		return strOut.insert(strDecl.size(), "\n<!DOCTYPE Result>");
 	}
 	if (strShape == "truncated")
 		return s.substr(0, s.rfind("</Data>"));  // the last two end tags are missing

@@ -141,8 +141,9 @@ struct IXMLDOMDocument : public IXMLDOMNode {
     STDMETHOD(put_async)(VARIANT_BOOL isAsync) PURE;
     STDMETHOD(get_async)(VARIANT_BOOL* isAsync) PURE;
     // S_OK and VARIANT_TRUE when loaded; S_FALSE and VARIANT_FALSE for a
-    // file that cannot be read or is not well-formed; E_INVALIDARG when
-    // xmlSource holds no BSTR.
+    // file that cannot be read or is not well-formed, or whose tree would
+    // take more than its load may (twice the file, at least 64 MB: a parse
+    // error of its own); E_INVALIDARG when xmlSource holds no BSTR.
     STDMETHOD(load)(VARIANT xmlSource, VARIANT_BOOL* isSuccessful) PURE;
     STDMETHOD(loadXML)(BSTR bstrXML, VARIANT_BOOL* isSuccessful) PURE;
     STDMETHOD(get_parseError)(IXMLDOMParseError** errorObj) PURE;
@@ -182,23 +183,26 @@ DEFINE_GUID(IID_IVtXmlRecordDocument, 0x5A1C7E20, 0x3B4D, 0x4E8F, 0x9A, 0x61, 0x
 
 // Asked of a document (QueryInterface).
 struct IVtXmlRecordDocument : public IXMLDOMDocument2 {
-    // Reads the file that load() would read for xmlSource and, when it is a
-    // document of the one shape the task files are written in, gives the
-    // sink the attributes of every element that
+    // Reads the file that load() would read for xmlSource and, when it is
+    // sure that load() accepts it, gives the sink the attributes of every
+    // element that
     //   load(), then selectSingleNode("/root/container") and selectNodes("item") on that node
-    // would give, in the same order, and returns S_OK. The shape: the
-    // declaration <?xml version='1.0' encoding='big5'?> (or with double
-    // quotes) at the very start; the root element `root`, whose only child
-    // element is `container`; in it only empty `item` elements; between the
-    // tags only white space; plain attributes (name='value' or "value", the
-    // values holding only the five predefined entities and character
-    // references, no raw tab, line feed or carriage return, and only
-// characters that the ANSI code page has: every value given converts back
-// to the BSTR getAttribute would give). For anything
-    // else, any doubt and any failure (a file that cannot be read, is not
-    // well-formed, has other content) it returns S_FALSE: the sink may have
-    // been given records by then, which the caller drops before it loads
-    // the document. Either way the document is left as it is.
+    // would give, in the same order, with the values getAttribute would
+    // give, and returns S_OK. It holds only a block of the file, the tag in
+    // hand and the names of the open elements. It reads big5 (cp950), UTF-8
+    // and UTF-16 files of any layout: white space, comments, processing
+    // instructions, text and CDATA anywhere the DOM takes them, records
+    // with content, elements that are no records (at any depth), attributes
+    // in any order, spacing and quotes, tab, line feed and carriage return
+    // in values (each a space, as the DOM normalises them). It leaves to the
+    // load (S_FALSE) a file with a DOCTYPE or another encoding, a name that
+    // is not plain ASCII or holds ":", a record value with a character the
+    // ANSI code page does not have (every value given converts back to the
+    // BSTR getAttribute would give), a file without /root/container, and
+    // any doubt and any failure (a file that cannot be read, is not
+    // well-formed): the sink may have been given records by then, which the
+    // caller drops before it loads the document. Either way the document is
+    // left as it is.
     STDMETHOD(readRecords)(VARIANT xmlSource, const char* root, const char* container, const char* item,
                            IVtXmlRecordSink* sink) PURE;
 };

@@ -883,11 +883,26 @@ bool readFile(int fd, std::string& out, size_t& room)
     return ok;
 }
 
-// From this size on, a file is first read through once without a tree, so
-// that one whose text ends inside an element (a half-copied file) is refused
-// without the tree of everything before it: that tree and the text take
-// three times the file and more.
-const off_t kCheckUnclosedFrom = 1 << 20;
+// From this size on, a file is first read through without holding it, so
+// that a big5 file with a byte that does not decode (one written raw by an
+// older writer) is refused without its text, and one whose text ends inside
+// an element (a half-copied file) without the tree of everything before it:
+// that tree and the text take three times the file and more. Either is
+// refused with the error the parse would give.
+const off_t kCheckUnreadFrom = 1 << 20;
+
+bool refusedUnread(int fd, VtXmlError& err)
+{
+    if (VtXmlFindsUndecodable(fd, err))
+        return true;
+    long pos = -1;
+    if (!VtXmlFindsUnclosed(fd, &pos))
+        return false;
+    err.kind = VTXML_MISMATCHED_TAG;
+    err.reason = "End tag does not match the start tag, or a tag is not closed";
+    err.pos = pos;
+    return true;
+}
 
 HRESULT XmlDocument::parse(std::string&& bytes, bool fromString, VARIANT_BOOL* ok, size_t room)
 {
@@ -963,14 +978,12 @@ HRESULT XmlDocument::load(VARIANT source, VARIANT_BOOL* ok)
     int fd = unixPath.empty() ? -1 : VtXmlOpenFile(unixPath);
     if (fd >= 0) {
         struct stat st;
-        long pos = -1;
-        if (::fstat(fd, &st) == 0 && st.st_size >= kCheckUnclosedFrom && VtXmlFindsUnclosed(fd, &pos)) {
+        VtXmlError refusal;
+        if (::fstat(fd, &st) == 0 && st.st_size >= kCheckUnreadFrom && refusedUnread(fd, refusal)) {
             ::close(fd);
             VARIANT_BOOL dummy;
             parse(std::string(), true, &dummy);  // empties the document
-            m_lastError.kind = VTXML_MISMATCHED_TAG;
-            m_lastError.reason = "End tag does not match the start tag, or a tag is not closed";
-            m_lastError.pos = pos;
+            m_lastError = refusal;
             return S_FALSE;
         }
         try {

@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <iconv.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -31,7 +32,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -200,6 +203,63 @@ bool decodeCp950(std::string& buf, size_t begin, VtXmlError& err)
     }
     buf.resize(o);
     return true;
+}
+
+// Whether a byte of a big5 document, read from fd in blocks, makes
+// decodeCp950 fail: true with the failure at the first such byte; false when
+// every byte decodes (or the file cannot be read). The same rules in the same order, so the same
+// error at the same position.
+bool findUndecodable(int fd, VtXmlError& err)
+{
+    const Cp950Table& t = cp950();
+    const size_t kBlock = 1 << 16;
+    std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock + 1]);
+    size_t carry = 0;    // a lead byte kept from the last block (at block[0])
+    long long base = 0;  // the document position of block[0]
+    for (;;) {
+        ssize_t r;
+        do
+            r = ::pread(fd, block.get() + carry, kBlock, base + static_cast<long long>(carry));
+        while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return false;
+        size_t n = carry + static_cast<size_t>(r);
+        bool last = r == 0;
+        size_t i = 0;
+        while (i < n) {
+            unsigned c = block[i];
+            if (c < 0x80) {
+                if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
+                    fail(err, VTXML_BAD_CHARACTER, "A character that XML does not allow",
+                         static_cast<long>(base + static_cast<long long>(i)));
+                    return true;
+                }
+                ++i;
+                continue;
+            }
+            if (c >= 0x81 && c <= 0xFE && i + 1 == n && !last)
+                break;  // the pair's second byte is in the next block
+            if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
+                unsigned trail = block[i + 1];
+                if (trail >= 0x40 && trail <= 0xFE && t.pair[c - 0x81][trail - 0x40]) {
+                    i += 2;
+                    continue;
+                }
+            }
+            if (!t.single[c - 0x80]) {
+                fail(err, VTXML_UNDECODABLE, "Invalid byte sequence for the declared encoding (big5)",
+                     static_cast<long>(base + static_cast<long long>(i)));
+                return true;
+            }
+            ++i;
+        }
+        if (last)
+            return false;
+        carry = n - i;
+        if (carry)
+            block[0] = block[i];
+        base += static_cast<long long>(i);
+    }
 }
 
 bool decodeUtf16(const std::string& in, size_t start, bool bigEndian, std::string& out, VtXmlError& err)
@@ -744,6 +804,44 @@ bool checkTopLevel(pugi::xml_document& doc, const std::string& text, size_t star
     return true;
 }
 
+// pugixml allocates its tree's pages through these: while a parse of a file
+// runs on this thread, within what is left of that load's allowance.
+thread_local bool t_budgeted = false;
+thread_local size_t t_treeAllowance = 0;
+thread_local bool t_overAllowance = false;
+
+void* allocateTreePage(size_t n)
+{
+    if (t_budgeted) {
+        if (n > t_treeAllowance) {
+            t_overAllowance = true;
+            return nullptr;
+        }
+        t_treeAllowance -= n;
+    }
+    return std::malloc(n);
+}
+
+void freeTreePage(void* p)
+{
+    std::free(p);
+}
+
+// The allowance of one parse, for the life of the object.
+class TreeAllowance {
+public:
+    explicit TreeAllowance(size_t bytes)
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { pugi::set_memory_management_functions(allocateTreePage, freeTreePage); });
+        t_budgeted = true;
+        t_treeAllowance = bytes;
+        t_overAllowance = false;
+    }
+    ~TreeAllowance() { t_budgeted = false; }
+    bool exceeded() const { return t_overAllowance; }
+};
+
 }  // namespace
 
 char16_t VtXmlCp950Pair(unsigned lead, unsigned trail)
@@ -785,6 +883,20 @@ bool VtXmlDecodesInPlace(const char* head, size_t n)
     return declaresBig5(head, n);
 }
 
+bool VtXmlFindsUndecodable(int fd, VtXmlError& err)
+{
+    try {
+        char head[4096];
+        ssize_t h;
+        do
+            h = ::pread(fd, head, sizeof head, 0);
+        while (h < 0 && errno == EINTR);
+        return h > 0 && declaresBig5(head, static_cast<size_t>(h)) && findUndecodable(fd, err);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool VtXmlParse(std::string&& bytes, bool bytesFromString, VtXmlTree& tree, VtXmlError& err)
 {
     return VtXmlParse(std::move(bytes), 0, bytesFromString, tree, err);
@@ -795,6 +907,7 @@ bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTre
     err = VtXmlError();
     try {
         tree.doc.reset();
+        const size_t fileSize = bytes.size() - std::min(room, bytes.size());
         tree.text = std::move(bytes);
         size_t start = 0;
         bool checked = false;
@@ -820,8 +933,17 @@ bool VtXmlParse(std::string&& bytes, size_t room, bool bytesFromString, VtXmlTre
         // terminator, so the text gets an explicit one (checkChars has made
         // sure there is no other zero byte).
         tree.text.push_back('\0');
+        // A file's text and tree together may take what the load allows; text
+        // given as a string is the caller's and is not limited.
+        size_t allowed = std::max(2 * fileSize, kVtXmlLoadMemoryFloor);
+        size_t held = tree.text.capacity();
+        TreeAllowance allowance(bytesFromString ? SIZE_MAX : allowed > held ? allowed - held : 0);
         pugi::xml_parse_result r = tree.doc.load_buffer_inplace(&tree.text[start], tree.text.size() - start,
                                                                 options, pugi::encoding_utf8);
+        if (!r && allowance.exceeded()) {
+            tree.doc.reset();
+            return fail(err, VTXML_TOO_COMPLEX, "The document's tree would take more memory than its load may", -1);
+        }
         if (!r) {
             long pos = static_cast<long>(start + r.offset);
             if (r.status == pugi::status_end_element_mismatch)

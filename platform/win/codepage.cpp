@@ -4,7 +4,8 @@
 // Index
 //   Cp950Tables      the two lookup tables, built once on first use
 //   Sink / RawSink   a checked output, and one with room for the worst case
-//   the block loops  WidenAscii, NarrowAscii, DecodePairRun, EncodePairRun:
+//   the block loops  NarrowAscii, DecodePairRun, EncodePairRun (and
+//                    VtWidenAsciiPrefix of vt_utf8.h):
 //                    whole runs at a time, for a RawSink
 //   Decode950 / Encode950, EncodeUtf8                 the converters (UTF-8 is
 //                                                    decoded by vt_utf8.h)
@@ -131,9 +132,23 @@ struct Cp950Tables {
     }
 };
 
-const Cp950Tables& Tables() {
-    static const Cp950Tables tables;  // built once; thread-safe initialisation
-    return tables;
+// The tables, built on first use (thread-safe initialisation). Every call
+// asks for them, most with a few characters to convert: the built tables
+// are reached through one load, the building stays out of line.
+[[gnu::noinline, gnu::cold]] const Cp950Tables* BuildTables() {
+    static const Cp950Tables tables;
+    return &tables;
+}
+
+std::atomic<const Cp950Tables*> g_pTables{nullptr};
+
+inline const Cp950Tables& Tables() {
+    const Cp950Tables* p = g_pTables.load(std::memory_order_acquire);
+    if (p == nullptr) {
+        p = BuildTables();
+        g_pTables.store(p, std::memory_order_release);
+    }
+    return *p;
 }
 
 // A growing output that only counts when there is no destination. Writing
@@ -246,28 +261,6 @@ inline __m128i NotPairForms(__m128i b) {
 }
 #endif
 
-// The ASCII run at the start of s[0, avail), widened into o; returns its
-// length. o may receive up to 15 further units within avail.
-inline size_t WidenAscii(const unsigned char* s, size_t avail, char16_t* o) {
-    size_t k = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    while (k + 16 <= avail) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k + 8), _mm_unpackhi_epi8(v, zero));
-        unsigned high = unsigned(_mm_movemask_epi8(v));
-        if (high) return k + size_t(__builtin_ctz(high));
-        k += 16;
-    }
-#endif
-    while (k < avail && s[k] < 0x80) {
-        o[k] = s[k];
-        ++k;
-    }
-    return k;
-}
-
 // The ASCII run at the start of s[0, avail), narrowed into o; returns its
 // length. o may receive up to 15 further bytes within avail.
 inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
@@ -284,6 +277,22 @@ inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
         unsigned mask = unsigned(_mm_movemask_epi8(ascii));
         if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask));
         k += 16;
+    }
+    // Then eight and four at a time: most values in task files are short.
+    if (k + 8 <= avail) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, a));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)));
+        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+        k += 8;
+    }
+    if (k + 4 <= avail) {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+        int four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+        std::memcpy(o + k, &four, 4);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero))) | 0xFF00;
+        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+        k += 4;
     }
 #endif
     while (k < avail && s[k] < 0x80) {
@@ -310,8 +319,10 @@ inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t l
             i += 2;
         }
     }
-    // Sixteen pairs: s[i, i + 32) within the text, the last starting before stop.
-    while (bRun && i + 31 <= last) {
+    // Sixteen pairs: s[i, i + 32) within the text, the last starting before
+    // stop, and the run likely to go on that far (its last pair starts with
+    // a lead byte; a run that ends earlier is taken one by one).
+    while (bRun && i + 31 <= last && s[i + 30] > 0x80) {
 #ifdef __SSE2__
         const __m128i all = _mm_set1_epi16(-1);
         __m128i a = LookUp8(pair, s + i);
@@ -355,7 +366,7 @@ inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len,
             ++i;
         }
     }
-    while (bRun && i + 16 <= len) {
+    while (bRun && i + 16 <= len && s[i + 15] >= 0x80) {
 #ifdef __SSE2__
         // (A byte form holds the lead byte in its low byte: the two bytes
         // as they lie in memory on this little-endian machine.)
@@ -401,7 +412,7 @@ bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop,
         if (g_bBlockLoops.load(std::memory_order_relaxed)) {
             char16_t* o = out.dst + out.n;
             while (i < stop) {
-                size_t run = WidenAscii(s + i, stop - i, o);
+                size_t run = VtWidenAsciiPrefix(s + i, stop - i, o);
                 i += run;
                 o += run;
                 if (i >= stop) break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPReportPaintManager, CCmdTarget)
 
@@ -50,7 +51,15 @@ CXTPReportPaintManager::CXTPReportPaintManager() {
     RefreshMetrics();
 }
 
-CXTPReportPaintManager::~CXTPReportPaintManager() = default;
+CXTPReportPaintManager::~CXTPReportPaintManager() {
+    for (auto& aPatterns : m_aGridPatterns)
+        for (GridPattern& pattern : aPatterns) {
+            if (pattern.hMask != nullptr)
+                ::DeleteObject(pattern.hMask);
+            if (pattern.hInk != nullptr)
+                ::DeleteObject(pattern.hInk);
+        }
+}
 
 void CXTPReportPaintManager::RefreshMetrics() {
     CXTPColorManager* pColors = XTPColorManager();
@@ -336,6 +345,8 @@ void CXTPReportPaintManager::DrawGridLine(CDC* pDC, int x, int y, int nLength, B
         nOn = 4;
         nPeriod = 6;
     }
+    if (DrawPatternLine(pDC, x, y, nLength, bVertical, style, nOn, nPeriod))
+        return;
     // The pattern keeps its phase to the client coordinates, so lines of
     // neighbouring rows join up.
     int nStart = bVertical ? y : x;
@@ -347,6 +358,70 @@ void CXTPReportPaintManager::DrawGridLine(CDC* pDC, int x, int y, int nLength, B
         else
             pDC->FillSolidRect(p, y, nRun, 1, m_clrGridLine);
     }
+}
+
+// The pattern repeats every nPeriod pixels of logical coordinates, "on" for
+// the first nOn of them (the same pixels the dot-by-dot loop sets); the
+// brush origin puts logical 0 at the pattern's start. FALSE when the DC is
+// not a plain colour one (the caller then draws dot by dot).
+BOOL CXTPReportPaintManager::DrawPatternLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical,
+                                             XTPReportGridStyle style, int nOn, int nPeriod) {
+    const DWORD kRopAndPattern = 0x00A000C9;  // destination AND pattern
+    const DWORD kRopOrPattern = 0x00FA0089;   // destination OR pattern
+    HDC hDC = pDC->GetSafeHdc();
+    int nStyle = (int)style - (int)xtpReportGridSmallDots;
+    if (hDC == nullptr || nStyle < 0 || nStyle >= 3 || ::GetDeviceCaps(hDC, BITSPIXEL) != 32)
+        return FALSE;
+    GridPattern& pattern = m_aGridPatterns[bVertical ? 1 : 0][nStyle];
+    if (pattern.hInk == nullptr || pattern.clr != m_clrGridLine) {
+        if (pattern.hMask != nullptr)
+            ::DeleteObject(pattern.hMask);
+        if (pattern.hInk != nullptr)
+            ::DeleteObject(pattern.hInk);
+        pattern = GridPattern();
+        // 32-bit pixels, blue green red and a pad byte each.
+        std::vector<BYTE> aryMask((size_t)nPeriod * 4), aryInk((size_t)nPeriod * 4);
+        for (int i = 0; i < nPeriod; i++) {
+            BOOL bOn = i < nOn;
+            BYTE* pMask = &aryMask[(size_t)i * 4];
+            BYTE* pInk = &aryInk[(size_t)i * 4];
+            pMask[0] = pMask[1] = pMask[2] = bOn ? 0 : 0xFF;
+            pInk[0] = bOn ? GetBValue(m_clrGridLine) : 0;
+            pInk[1] = bOn ? GetGValue(m_clrGridLine) : 0;
+            pInk[2] = bOn ? GetRValue(m_clrGridLine) : 0;
+        }
+        int cx = bVertical ? 1 : nPeriod, cy = bVertical ? nPeriod : 1;
+        HBITMAP hMask = ::CreateBitmap(cx, cy, 1, 32, aryMask.data());
+        HBITMAP hInk = ::CreateBitmap(cx, cy, 1, 32, aryInk.data());
+        if (hMask != nullptr && hInk != nullptr) {
+            pattern.hMask = ::CreatePatternBrush(hMask);
+            pattern.hInk = ::CreatePatternBrush(hInk);
+            pattern.clr = m_clrGridLine;
+        }
+        if (hMask != nullptr)
+            ::DeleteObject(hMask);
+        if (hInk != nullptr)
+            ::DeleteObject(hInk);
+        if (pattern.hMask == nullptr || pattern.hInk == nullptr) {
+            if (pattern.hMask != nullptr)
+                ::DeleteObject(pattern.hMask);
+            if (pattern.hInk != nullptr)
+                ::DeleteObject(pattern.hInk);
+            pattern = GridPattern();
+            return FALSE;
+        }
+    }
+    CPoint ptViewport = pDC->GetViewportOrg(), ptWindow = pDC->GetWindowOrg();
+    POINT ptOldOrg;
+    ::SetBrushOrgEx(hDC, ptViewport.x - ptWindow.x, ptViewport.y - ptWindow.y, &ptOldOrg);
+    HGDIOBJ hOldBrush = ::SelectObject(hDC, pattern.hMask);
+    int cx = bVertical ? 1 : nLength, cy = bVertical ? nLength : 1;
+    ::PatBlt(hDC, x, y, cx, cy, kRopAndPattern);
+    ::SelectObject(hDC, pattern.hInk);
+    ::PatBlt(hDC, x, y, cx, cy, kRopOrPattern);
+    ::SelectObject(hDC, hOldBrush);
+    ::SetBrushOrgEx(hDC, ptOldOrg.x, ptOldOrg.y, nullptr);
+    return TRUE;
 }
 
 void CXTPReportPaintManager::DrawNoItems(CDC* pDC, CRect rcBody) {

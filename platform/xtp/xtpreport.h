@@ -692,6 +692,17 @@ private:
     HGDIOBJ m_hHeaderFont = nullptr;
     XTPReportGridStyle m_gridVertical = xtpReportGridNoLines;
     XTPReportGridStyle m_gridHorizontal = xtpReportGridSolid;
+    // A dotted or dashed line is drawn in two pattern fills instead of one
+    // fill per dot: a mask that clears the "on" pixels and an ink that sets
+    // them, one pair per style and direction, made for the line colour.
+    struct GridPattern {
+        COLORREF clr = 0;
+        HBRUSH hMask = nullptr;
+        HBRUSH hInk = nullptr;
+    };
+    GridPattern m_aGridPatterns[2][3];  // [vertical][style - small dots]
+    BOOL DrawPatternLine(CDC* pDC, int x, int y, int nLength, BOOL bVertical, XTPReportGridStyle style, int nOn,
+                         int nPeriod);
 };
 
 // ---------------------------------------------------------------------------

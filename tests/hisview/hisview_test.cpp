@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -1168,6 +1169,71 @@ TEST_F(HisViewTest, ALargeDayFileRewrittenAtOnceAfterItsReadIsReadAgain)
 		WriteTestFile(DayFile(kNow), DayXml(Line(pszNext, kNow - kHour, kNow - kDay) + strFiller));
 		Query(20261222, 20261222);
 		EXPECT_EQ(Cell(6, 0), pszNext);
+		Release();
+	}
+}
+
+// A query of days and files that have not changed since the view read them
+// may keep what it read; with any one input changed it must show exactly
+// what a new view shows when it reads the files itself.
+TEST_F(HisViewTest, AQueryWithOneInputChangedShowsWhatAFullReadShows)
+{
+	auto fnWriteDays = [&](const char* pszExtraID) {
+		std::string strToday = Line("T3", kNow - kHour, kNow - kDay, "A2") + Line("T2", kNow - 2 * kHour, kNow - kDay) +
+		                       Line("T1", kNow - 2 * kHour, kNow - kDay, "A2");
+		if (pszExtraID != NULL)
+			strToday = Line(pszExtraID, kNow - kHour / 2, kNow - kDay) + strToday;
+		WriteTestFile(DayFile(kNow), DayXml(strToday));
+		WriteTestFile(DayFile(kNow - kDay),
+		              DayXml(Line("Y2", kNow - kDay, kNow - 2 * kDay) + Line("Y1", kNow - kDay - kHour, kNow - 2 * kDay, "A2")));
+	};
+	// Every cell of every row.
+	auto fnShown = [&] {
+		std::vector<std::string> aryRows;
+		for (int i = 0; i < RowCount(); i++)
+		{
+			std::string strRow;
+			for (int nColumn = 2; nColumn <= 14; nColumn++)
+				strRow += Cell(nColumn, i) + "|";
+			aryRows.push_back(strRow);
+		}
+		return aryRows;
+	};
+	struct CASE
+	{
+		const char* pszCase;
+		std::function<void()> fnChange;  // between the view's first query and its second
+		int nFrom, nTo;
+		const char* pszAccount;
+	};
+	const CASE aCases[] = {
+		{ "nothing", [] {}, 20261221, 20261222, "全部帳號" },
+		{ "a rewritten day file", [&] { fnWriteDays("N1"); }, 20261221, 20261222, "全部帳號" },
+		{ "another account", [] {}, 20261221, 20261222, "ZZ one" },
+		{ "another range", [] {}, 20261222, 20261222, "全部帳號" },
+		{ "a push", [&] { EXPECT_EQ(m_host.Push(5, { Rec("P1", kNow - kDay) }), 1); }, 20261221, 20261222, "全部帳號" },
+	};
+	for (const CASE& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		fnWriteDays(NULL);
+		::usleep(30 * 1000);  // past the file system's clock tick of the writes
+		Open();
+		Query(20261221, 20261222);
+		ASSERT_EQ(Rows(), std::vector<std::string>({ "T3", "T2", "T1", "Y2", "Y1" }));
+		::usleep(30 * 1000);
+		c.fnChange();
+		::usleep(30 * 1000);
+		ChooseAccount(c.pszAccount);
+		Query(c.nFrom, c.nTo);
+		std::vector<std::string> aryKept = fnShown();
+		Release();
+
+		Open();
+		ChooseAccount(c.pszAccount);
+		Query(c.nFrom, c.nTo);
+		EXPECT_EQ(aryKept, fnShown());
+		EXPECT_FALSE(aryKept.empty());
 		Release();
 	}
 }

@@ -324,27 +324,51 @@ TEST(DomRecords, EverythingElseIsLeftToTheLoad)
 }
 
 // Mutated files: whatever the reader reads, the DOM reads the same way.
+// Bytes and pieces of markup are changed, put in and taken out of files of
+// several shapes and encodings. VT_RECORDS_MUTATIONS sets the number of
+// files (a long run is a differential fuzzing of the two).
 TEST(DomRecords, MutatedFilesItReadsReadTheSameThroughTheDom)
 {
     Scratch scratch;
-    const std::string base =
+    const std::string bases[] = {
         Doc("<TaskRecord strTaskID='T1' nStatus='8' a='\xA4\xA4&amp;&#10;' b=\"x'y\" />\n"
             "<!-- c --><TaskRecord strTaskID='T2' a='&#x4E2D;\xA2\xCC\r\n' c=''>t&lt;<e x='1'/><![CDATA[]]]></TaskRecord>\n"
-            "<?p q?><Other v='2'><TaskRecord a='no'/></Other>");
-    const char alphabet[] = "<>&;'\"#x/ \t\r\n=a1\xA4\x40\xA2\xCC\x80\xFF\x01?!-[]";
+            "<?p q?><Other v='2'><TaskRecord a='no'/></Other>"),
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\r\n<Result>\r\n <Data>\r\n  <TaskRecord a='\xE4\xB8\xAD\t1' "
+        "strTaskID=\"T\xE8\xA8\xB1\"/>\r\n  <x><TaskRecord a='deep'/></x>\r\n </Data>\r\n <Data/>\r\n</Result>\r\n",
+        "<Result><Data><TaskRecord a='1' b='&#x41;&lt;'>\xE2\x82\xAC</TaskRecord><TaskRecord/></Data></Result>",
+    };
+    const char alphabet[] = "<>&;'\"#x/ \t\r\n=a1\xA4\x40\xA2\xCC\x80\xFF\x01\xE4\xB8\xAD?!-[]";
+    const char* const pieces[] = {"<!--", "-->", "<![CDATA[", "]]>", "&amp;", "&#10;", "&#x1F600;", "\r\n", "<x>",
+                                  "</x>", "<?p ?>", "<TaskRecord a='1'/>", "<Data>", "</Data>", "<!DOCTYPE x>",
+                                  " a='2'", "\xA4\xA4", "\xE4\xB8"};
+    const char* env = std::getenv("VT_RECORDS_MUTATIONS");
+    const long count = env != nullptr ? std::atol(env) : 3000;
     unsigned seed = 12345;
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    int read = 0;
-    for (int n = 0; n < 3000; n++) {
-        std::string bytes = base;
-        for (int k = 1 + (int)(next() % 3); k > 0; k--) {
+    for (const std::string& bytes : bases) {
+        IVtXmlRecordDocument* doc = NewDoc();
+        Collect fast;
+        VARIANT src = scratch.Write(bytes);
+        EXPECT_EQ(doc->readRecords(src, "Result", "Data", "TaskRecord", &fast), S_OK) << bytes;
+        VariantClear(&src);
+        doc->Release();
+    }
+    long read = 0;
+    for (long n = 0; n < count; n++) {
+        std::string bytes = bases[n % (sizeof bases / sizeof *bases)];
+        for (int k = 1 + (int)(next() % 2); k > 0; k--) {
             size_t at = next() % bytes.size();
             char c = alphabet[next() % (sizeof alphabet - 1)];
-            switch (next() % 3) {
-            case 0: bytes[at] = c; break;
-            case 1: bytes.insert(at, 1, c); break;
-            default: bytes.erase(at, 1); break;
+            switch (next() % 10) {
+            case 0: case 1: bytes[at] = c; break;
+            case 2: case 3: bytes.insert(at, 1, c); break;
+            case 4: bytes.erase(at, 1 + next() % 4); break;
+            case 9: bytes.resize(at); break;
+            default: bytes.insert(at, pieces[next() % (sizeof pieces / sizeof *pieces)]); break;
             }
+            if (bytes.empty())
+                bytes = "<";
         }
         IVtXmlRecordDocument* doc = NewDoc();
         Collect fast;
@@ -363,7 +387,9 @@ TEST(DomRecords, MutatedFilesItReadsReadTheSameThroughTheDom)
         }
         VariantClear(&src);
     }
-    EXPECT_GT(read, 200);  // the mutations leave many files it reads
+    if (env != nullptr)
+        printf("%ld mutated files, %ld read by the record reader, each as the DOM reads it\n", count, read);
+    EXPECT_GT(read, count / 20);  // the mutations leave many files it reads
 }
 
 namespace {
@@ -451,5 +477,69 @@ TEST(DomRecords, AFileCutShortFailsAsTheParserFailsOnItsText)
             VariantClear(&src);
         }
         doc->Release();
+    }
+}
+
+// A file whose tree would take far more than the file (here a DOCTYPE, which
+// the record reader leaves to the load, and a million tiny elements) is
+// refused as a parse error rather than held in a tree many times its size;
+// the same shape with fewer elements loads, and so does the next file.
+TEST(DomRecords, AFileWhoseTreeWouldTakeTooMuchIsRefused)
+{
+    Scratch scratch;
+    auto file = [](size_t elements) {
+        std::string bytes = "<?xml version='1.0' encoding='big5'?>\n<!DOCTYPE Result>\n<Result><Data>";
+        for (size_t i = 0; i < elements; i++)
+            bytes += "<e/>";
+        return bytes + "</Data></Result>";
+    };
+    IVtXmlRecordDocument* doc = NewDoc();
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    VARIANT src = scratch.Write(file(1200000));
+    ParseOutcome refused = Outcome(doc, doc->load(src, &ok));
+    VariantClear(&src);
+    EXPECT_EQ(refused.hr, S_FALSE);
+    EXPECT_EQ(refused.code, static_cast<long>(0xC00CE511u));
+    EXPECT_EQ(refused.reason, u"The document's tree would take more memory than its load may");
+    IXMLDOMElement* root = nullptr;
+    EXPECT_EQ(doc->get_documentElement(&root), S_FALSE);
+    src = scratch.Write(file(100000));
+    EXPECT_EQ(doc->load(src, &ok), S_OK);
+    VariantClear(&src);
+    doc->Release();
+}
+
+// A large big5 file with a byte that does not decode fails with the
+// decoder's error at that byte (the position in the file's bytes).
+TEST(DomRecords, ALargeFileWithABadByteFailsAtThatByte)
+{
+    Scratch scratch;
+    std::string records;
+    while (records.size() < (3u << 19))
+        records += "<TaskRecord a='\xA4\xA4\xA4\xE5' b='x' />\n";
+    const std::string good = Doc(records);
+    struct Case {
+        size_t at;
+        const char* bytes;
+        long code;
+        const char16_t* reason;
+    } cases[] = {
+        {good.size() - 40, "\x01", static_cast<long>(0xC00CE504u), u"A character that XML does not allow"},
+        {good.find("b='x'", good.size() / 2) + 3, "\x81\x30", static_cast<long>(0xC00CE503u), u"Invalid byte sequence for the declared encoding (big5)"},
+        {good.size(), "\xA4", static_cast<long>(0xC00CE503u), u"Invalid byte sequence for the declared encoding (big5)"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        bytes.replace(c.at, 1, c.bytes);
+        SCOPED_TRACE(c.at);
+        IVtXmlRecordDocument* doc = NewDoc();
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        VARIANT src = scratch.Write(bytes);
+        ParseOutcome o = Outcome(doc, doc->load(src, &ok));
+        VariantClear(&src);
+        doc->Release();
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_EQ(o.reason, c.reason);
+        EXPECT_EQ(o.pos, static_cast<long>(c.at));
     }
 }

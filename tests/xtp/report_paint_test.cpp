@@ -175,6 +175,54 @@ TEST(ReportPaintManager, CheckBoxGlyphs) {
     vt::DeleteSurfaceDC(hdc);
 }
 
+// Dotted and dashed lines in both directions, from a negative and a positive
+// start, with the window origin moved and a clip box: a pixel of the line is
+// set exactly when its logical coordinate falls in the "on" part of the
+// period (neighbouring rows' lines join up), every other pixel keeps what
+// was under it, and nothing outside the clip changes.
+TEST(GridLines, PatternPhaseFollowsLogicalCoordinatesAndOffPixelsStay) {
+    struct Case { XTPReportGridStyle style; int nOn, nPeriod; };
+    const Case aCases[] = { { xtpReportGridSmallDots, 1, 2 }, { xtpReportGridLargeDots, 2, 4 },
+                            { xtpReportGridDashes, 4, 6 } };
+    const COLORREF kLine = RGB(0x12, 0x34, 0x56);
+    auto background = [](int x, int y) { return (uint32_t)(0x400000 + x * 0x100 + y); };
+    for (const Case& c : aCases) {
+        for (BOOL bVertical : { FALSE, TRUE }) {
+            SCOPED_TRACE(testing::Message() << "style " << c.style << (bVertical ? " vertical" : " horizontal"));
+            vt::Surface surface;
+            surface.Resize(40, 40, 0);
+            for (int y = 0; y < 40; y++)
+                for (int x = 0; x < 40; x++)
+                    surface.pixels[(size_t)y * 40 + x] = background(x, y);
+            HDC hdc = vt::CreateSurfaceDC(&surface, POINT{0, 0}, {});
+            ::SetWindowOrgEx(hdc, -7, -9, nullptr);  // logical = device - (7, 9)
+            ::IntersectClipRect(hdc, -7, -9, 25, 25);  // device 0 .. 31
+            CXTPReportPaintManager pm;
+            pm.SetGridStyle(bVertical, c.style);
+            pm.SetGridColor(kLine);
+            CDC* pDC = CDC::FromHandle(hdc);
+            // From logical -5 to 29: starts inside a period and runs past the clip.
+            if (bVertical)
+                pm.DrawGridLine(pDC, 3, -5, 35, TRUE);
+            else
+                pm.DrawGridLine(pDC, -5, 3, 35, FALSE);
+            vt::DeleteSurfaceDC(hdc);
+            std::string strBad;
+            for (int y = 0; y < 40; y++)
+                for (int x = 0; x < 40; x++) {
+                    int nAlong = bVertical ? y - 9 : x - 7, nAcross = bVertical ? x - 7 : y - 9;
+                    bool bInClip = x < 32 && y < 34;
+                    bool bOn = nAcross == 3 && nAlong >= -5 && nAlong < 30 && bInClip &&
+                               ((nAlong % c.nPeriod) + c.nPeriod) % c.nPeriod < c.nOn;
+                    uint32_t nWant = bOn ? vt::PixelFromColor(kLine) : background(x, y);
+                    if (surface.At(x, y) != nWant)
+                        strBad += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                }
+            EXPECT_EQ(strBad, "");
+        }
+    }
+}
+
 TEST_F(GridTest, PngOfAGridWithCheckBoxes) {
     m_pGrid->AddColumn(new CXTPReportColumn(0, "", 24));
     m_pGrid->AddColumn(new CXTPReportColumn(1, "帳號", 110));

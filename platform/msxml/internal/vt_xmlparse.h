@@ -44,7 +44,8 @@ enum VtXmlErrorKind {
     VTXML_BAD_DECLARATION = 13,   // a malformed or misplaced XML declaration
     VTXML_BAD_DOCTYPE = 14,       // a misplaced or repeated DOCTYPE
     VTXML_LT_IN_ATTRIBUTE = 15,
-    VTXML_OUT_OF_MEMORY = 16
+    VTXML_OUT_OF_MEMORY = 16,
+    VTXML_TOO_COMPLEX = 17        // the tree would take more memory than a load of the file may
 };
 
 struct VtXmlError {
@@ -67,6 +68,13 @@ struct VtXmlError {
         return static_cast<long>(0xC00CE500u + kind);
     }
 };
+
+// The memory a load of a file may take for its text and its tree together:
+// twice the file, and never less than this (a small file of many tiny
+// elements may take many times its size). A file whose tree would take more
+// is refused (VTXML_TOO_COMPLEX, a parse error: the file is one that did not
+// parse) rather than held in a tree many times its size.
+const size_t kVtXmlLoadMemoryFloor = 64u << 20;
 
 // Parses the bytes of a file (takes over the string's buffer). bytesFromString
 // is true for loadXML text, which is UTF-8 already and whose declared
@@ -100,6 +108,12 @@ int VtXmlOpenFile(const std::string& path);
 // closed). True when the sink was given every record.
 struct IVtXmlRecordSink;
 bool VtXmlReadRecords(int fd, const char* root, const char* container, const char* item, IVtXmlRecordSink* sink);
+// Whether the file read from fd (from its start; not closed) is a big5
+// document with a byte that does not decode, which VtXmlParse refuses before
+// it parses anything: true with that error (the same kind, reason and
+// position), decided without holding the file.
+bool VtXmlFindsUndecodable(int fd, VtXmlError& err);
+
 // Whether the file read from fd (from its start, to its end; not closed) is
 // one the parser refuses because its text ends inside an element, decided
 // without a tree (xmlrecords.cpp): true, with the position in the decoded
