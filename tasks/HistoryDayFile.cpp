@@ -79,14 +79,10 @@ BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 	return bSame;
 }
 
-void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts)
+void PrefetchDayFileLine(const CTaskRecord* p)
 {
-	if (!bTexts)
-	{
-		for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
-			__builtin_prefetch((const char*)p + n);
+	if (p == NULL)
 		return;
-	}
 	const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount, &p->strAccTradeID,
 	                                  &p->strTouchProdID, &p->strTYPE, &p->strTouchCond, &p->strTouchAct,
 	                                  &p->strOrderProdID, &p->strOrderCond, &p->strPursuePrice, &p->strSeperate,
@@ -216,7 +212,7 @@ struct FILE_ATTRS
 	CSharedTexts& texts;
 	template <size_t N> void Text(int nField, const char (&szName)[N], CString* pStr)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		if (pAttr == NULL)
 			pStr->Empty();
 		else
@@ -224,13 +220,13 @@ struct FILE_ATTRS
 	}
 	template <size_t N> void IntDef(const char (&szName)[N], int* pnValue, int nDefault)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		if (pAttr == NULL || !CTaskFileAttrs::GetInt(*pAttr, pnValue))
 			*pnValue = nDefault;
 	}
 	template <size_t N> BOOL Int(const char (&szName)[N], int* pnValue)
 	{
-		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(szName, N - 1);
+		const VT_XML_ATTRIBUTE* pAttr = attrs.FindName(szName);
 		return pAttr != NULL && CTaskFileAttrs::GetInt(*pAttr, pnValue);
 	}
 };

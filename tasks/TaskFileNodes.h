@@ -27,6 +27,8 @@
 
 #include "XmlDoc.h"
 
+#include <cstring>
+
 // The largest task file or day file that is read: 256 MB, more than four
 // times a day file of 100,000 records (about 57 MB). A file in the task
 // files' shape is read a block (1 MB) at a time and costs little more than
@@ -98,6 +100,22 @@ public:
 	// their attributes were written: the search starts after the last found.
 	const VT_XML_ATTRIBUTE* Find(LPCTSTR lpszName);
 	const VT_XML_ATTRIBUTE* Find(const char* lpszName, size_t nLen);
+	// The same for a name known when compiled: the attribute after the last
+	// found is compared in place (a record's attributes are almost always in
+	// the order they were written), the others searched as above.
+	template <size_t N> const VT_XML_ATTRIBUTE* FindName(const char (&szName)[N])
+	{
+		if (m_nNext < m_nCount)
+		{
+			const VT_XML_ATTRIBUTE& a = m_pAttrs[m_nNext];
+			if (a.cchName == N - 1 && memcmp(a.pszName, szName, N - 1) == 0)
+			{
+				m_nNext++;
+				return &a;
+			}
+		}
+		return Find(szName, N - 1);
+	}
 	BOOL GetString(LPCTSTR lpszName, CString* pStr);
 	void GetStringDef(LPCTSTR lpszName, CString* pStr, LPCTSTR lpszDefault);
 	// As GetAttrInt: _com_error for a value that is not a number.

@@ -552,6 +552,26 @@ void CDayFileMemo::TakeBack(CPtrArray& aryList)
 	}
 }
 
+void CDayFileMemo::ForgetChanged()
+{
+	// Only what the file's identity shows: the bytes of an entry that must
+	// be compared are compared when its file is next looked up.
+	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)
+	{
+		VT_FILE_IDENTITY id;
+		if (!::VtGetFileIdentity(it->first.c_str(), &id) || !SameFile(id, it->second.id))
+			it = Erase(it);
+		else
+			++it;
+	}
+}
+
+void CDayFileMemo::TakeBackAll()
+{
+	for (auto& kv : m_mapFiles)
+		kv.second.bLent = false;
+}
+
 void CDayFileMemo::ForgetLent()
 {
 	for (auto it = m_mapFiles.begin(); it != m_mapFiles.end();)

@@ -111,6 +111,13 @@ public:
 	// become its own again and their places in the array are set to NULL;
 	// the caller frees what is left.
 	void TakeBack(CPtrArray& aryList);
+	// Every entry of a file whose identity has changed goes (its records,
+	// when lent, stay the list's).
+	void ForgetChanged();
+	// The task list is about to free its records, and every one of them is
+	// lent (there are CountLent of them): they all become the memo's own
+	// again, and the list frees none of them.
+	void TakeBackAll();
 	// A record of the task list is about to be freed, replaced or changed:
 	// the memo forgets every entry whose records are lent (the list owns
 	// them).

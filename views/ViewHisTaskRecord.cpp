@@ -880,9 +880,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 			for (int i = 0; i < nWrite; i++)
 			{
 				if (i + 8 < nWrite)
-					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 8), FALSE);
+					PrefetchTaskRecord((CTaskRecord*)aryWrite.GetAt(i + 8));
 				if (i + 4 < nWrite)
-					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4), TRUE);
+					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4));
 				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
 				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
 				if (bOwnRecords)
@@ -1031,7 +1031,22 @@ void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
 	if (m_aryParked.GetSize() == 0)
 		return;
 	if (bTakeBack)
-		m_dayFileMemo.TakeBack(m_aryParked);
+	{
+		// What the memo takes back of a file that has changed it would
+		// free at once: those entries go first. While the task list is
+		// empty, every lent record is a parked one: should there be as many
+		// as are parked, none needs to be looked for.
+		m_dayFileMemo.ForgetChanged();
+		size_t nLent = m_dayFileMemo.CountLent();
+		if (m_aryTaskRec.GetSize() == 0 && nLent == (size_t)m_aryParked.GetSize())
+		{
+			m_dayFileMemo.TakeBackAll();
+			m_aryParked.RemoveAll();
+			return;
+		}
+		if (nLent > 0)
+			m_dayFileMemo.TakeBack(m_aryParked);
+	}
 	for (INT_PTR i = 0; i < m_aryParked.GetSize(); i++)
 		delete (CTaskRecord*)m_aryParked.GetAt(i);
 	m_aryParked.RemoveAll();
