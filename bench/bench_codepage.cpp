@@ -10,8 +10,8 @@
 //   - the same lines' attribute values one call each, as the module converts
 //     them: a value read from a file becomes a BSTR (the size asked first,
 //     then the conversion, as _bstr_t does) and goes back to a CString
-//     through a buffer on the stack; iconv converts each value on its own
-//     too (reset, then one call).
+//     through a buffer on the stack (ValuesBack: that way alone); iconv
+//     converts each value on its own too (reset, then one call).
 // Compare the pairs: X/Tables vs X/Iconv.
 #include <windows.h>
 
@@ -221,6 +221,49 @@ void Values_Iconv(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
 }
 
+// The way back alone, as a string attribute read from a file reaches a
+// CString: the value's UTF-16 into a 512-byte buffer on the stack.
+void ValuesBack_Tables(benchmark::State& state) {
+    std::vector<std::u16string> wide;
+    for (const std::string& v : Values()) wide.push_back(VtAnsiToUtf16(v.data(), int(v.size())));
+    char back[512];
+    for (auto _ : state) {
+        for (const std::u16string& w : wide) {
+            if (w.empty()) continue;
+            int m = WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), back, sizeof back, nullptr, nullptr);
+            benchmark::DoNotOptimize(m);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(wide.size()));
+}
+
+void ValuesBack_Iconv(benchmark::State& state) {
+    std::vector<std::u16string> wide;
+    for (const std::string& v : Values()) wide.push_back(VtAnsiToUtf16(v.data(), int(v.size())));
+    iconv_t cd = iconv_open("CP950", "UTF-16LE");
+    if (cd == (iconv_t)-1) {
+        state.SkipWithError("no CP950 converter");
+        return;
+    }
+    char back[512];
+    for (auto _ : state) {
+        for (std::u16string& w : wide) {
+            if (w.empty()) continue;
+            char* ip = reinterpret_cast<char*>(w.data());
+            size_t il = w.size() * 2;
+            char* op = back;
+            size_t ol = sizeof back;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            size_t r = iconv(cd, &ip, &il, &op, &ol);
+            benchmark::DoNotOptimize(r);
+        }
+        benchmark::ClobberMemory();
+    }
+    iconv_close(cd);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(wide.size()));
+}
+
 void TextNames(benchmark::internal::Benchmark* b) { b->ArgName("dense")->Arg(0)->Arg(1); }
 
 }  // namespace
@@ -232,3 +275,5 @@ BENCHMARK(Utf16ToCp950_Tables)->Name("Utf16ToCp950/Tables")->Apply(TextNames)->U
 BENCHMARK(Utf16ToCp950_Iconv)->Name("Utf16ToCp950/Iconv")->Apply(TextNames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Values_Tables)->Name("Values/Tables")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Values_Iconv)->Name("Values/Iconv")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ValuesBack_Tables)->Name("ValuesBack/Tables")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ValuesBack_Iconv)->Name("ValuesBack/Iconv")->Unit(benchmark::kMicrosecond);

@@ -278,6 +278,22 @@ inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
         if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask));
         k += 16;
     }
+    // Then eight and four at a time: most values in task files are short.
+    if (k + 8 <= avail) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, a));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)));
+        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+        k += 8;
+    }
+    if (k + 4 <= avail) {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+        int four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+        std::memcpy(o + k, &four, 4);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero))) | 0xFF00;
+        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+        k += 4;
+    }
 #endif
     while (k < avail && s[k] < 0x80) {
         o[k] = char(s[k]);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -452,10 +453,11 @@ TEST_F(CurViewTest, AnUpdateUnderAnotherAccountTakesTheRowOut)
 
 // Random pushes of new tasks, runs of updates of held ones (the view finds
 // their rows by ID, by walking the rows or by its map of them), updates that
-// move a task to another account, finished tasks taken out and account
-// changes, checked after every step against a model of the list: newest
-// first, a task of equal time in front, an update in place, a row for every
-// task the chosen account shows, in list order.
+// move a task to another account, finished tasks taken out, account changes
+// and a sort by a column, checked after every step against a model of the
+// list: newest first, a task of equal time in front, an update in place, a
+// row for every task the chosen account shows, in list order (once the grid
+// is sorted, the same rows in any order).
 TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilters)
 {
 	struct MTask { std::string strID; __time32_t nSetTime; bool bA2; int nVersion; bool bRow; };
@@ -471,6 +473,7 @@ TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilter
 	Open();
 	std::mt19937 rng(20261222);
 	int nSerial = 0;
+	bool bSorted = false;
 	for (int nStep = 0; nStep < 400; nStep++)
 	{
 		SCOPED_TRACE(nStep);
@@ -510,30 +513,34 @@ TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilter
 			fnPush(aryList[i], TASKREC_UPDATE_FINISHED);
 			aryList.erase(aryList.begin() + (std::ptrdiff_t)i);
 		}
-		else
+		else if (nOp < 19 || nStep < 300)
 		{
 			nAccount = (int)(rng() % 3);
 			SelectAccount(nAccount);
 			for (MTask& t : aryList)
 				t.bRow = fnShown(t);
 		}
+		else
+		{
+			ClickHeader(14);  // by 已送出; a second click reverses
+			bSorted = true;
+		}
 		m_host.Pump();
 
-		Ids aryRows;
-		std::vector<std::string> aryVersions;
+		std::vector<std::string> aryWant, aryShown;
 		for (const MTask& t : aryList)
-		{
-			if (!t.bRow)
-				continue;
-			aryRows.push_back(t.strID);
-			aryVersions.push_back(std::to_string(t.nVersion));
-		}
-		ASSERT_EQ(Rows(), aryRows);
-		std::vector<std::string> aryShown;
+			if (t.bRow)
+				aryWant.push_back(t.strID + ":" + std::to_string(t.nVersion));
 		for (int i = 0; i < RowCount(); i++)
-			aryShown.push_back(Cell(i, 14));
-		ASSERT_EQ(aryShown, aryVersions);
+			aryShown.push_back(TaskIDOf(RowRecord(i)) + ":" + Cell(i, 14));
+		if (bSorted)
+		{
+			std::sort(aryWant.begin(), aryWant.end());
+			std::sort(aryShown.begin(), aryShown.end());
+		}
+		ASSERT_EQ(aryShown, aryWant);
 	}
+	EXPECT_TRUE(bSorted);
 }
 
 TEST_F(CurViewTest, RemoveTaskRecMessageRemovesTheTaskAndFreesTheRecord)
