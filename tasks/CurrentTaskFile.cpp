@@ -19,6 +19,18 @@ void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, cons
 	text.Append("' />\n");
 }
 
+void PrefetchCurrentTaskLine(const CTaskRecord* p)
+{
+	if (p == NULL)
+		return;
+	// The line's texts, and the task ID the host's rule-data conversion is
+	// handed with the task.
+	__builtin_prefetch((LPCTSTR)p->strRuleID);
+	__builtin_prefetch((LPCTSTR)p->strTaskID);
+	__builtin_prefetch((LPCTSTR)p->strRawSettingData);
+	__builtin_prefetch((LPCTSTR)p->strRawRuleData);
+}
+
 // A current task file's record as it is read: the rule ID and both raw data
 // (a value that cannot be read as text leaves the fields as far as they
 // were read), kept as a new record in the array (with a trace line when it

@@ -21,6 +21,9 @@ extern const char CURRENT_TASK_FILE_NAME[];
 // with the record's rule ID and setting data and the given rule data, each as
 // GetXmlAttrText gives it.
 void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, const CString& strRuleData);
+// Asks the processor for the texts the task's line will read (the record
+// itself at hand: PrefetchTaskRecord), ahead of writing it.
+void PrefetchCurrentTaskLine(const CTaskRecord* p);
 
 // Reads a current task file into the array, which owns what it receives. A
 // file that cannot be read leaves the array as it was (with the reader's

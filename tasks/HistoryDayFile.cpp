@@ -79,14 +79,10 @@ BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
 	return bSame;
 }
 
-void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts)
+void PrefetchDayFileLine(const CTaskRecord* p)
 {
-	if (!bTexts)
-	{
-		for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
-			__builtin_prefetch((const char*)p + n);
+	if (p == NULL)
 		return;
-	}
 	const CString* const aTexts[] = { &p->strRuleID, &p->strTaskID, &p->strStatus, &p->strAccount, &p->strAccTradeID,
 	                                  &p->strTouchProdID, &p->strTYPE, &p->strTouchCond, &p->strTouchAct,
 	                                  &p->strOrderProdID, &p->strOrderCond, &p->strPursuePrice, &p->strSeperate,

@@ -26,11 +26,9 @@ int CountTextLines(CString strText);
 // Puts one record line of a day file into the text; TRUE when a read of the
 // line gives every text of the record back as it is.
 BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p);
-// Asks the processor for what a line of the record will read, ahead of
-// writing it: the record itself, or (once that is at hand) its texts. The
-// records and their texts lie scattered over the heap, and a day file's
-// writer waits on them more than it works.
-void PrefetchDayFileLine(const CTaskRecord* p, BOOL bTexts);
+// Asks the processor for the texts a line of the record will read (the
+// record itself at hand: PrefetchTaskRecord), ahead of writing it.
+void PrefetchDayFileLine(const CTaskRecord* p);
 
 // Reads the records of one day file, in the file's order, as new records into
 // *pAryRead (the caller owns them), and sets *pnFileLines to the most text

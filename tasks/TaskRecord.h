@@ -86,6 +86,17 @@ TASKRECORD_CHECK_OFFSET(nHisSaveTime, 84);
 static_assert(sizeof(void*) != 4 || sizeof(CTaskRecord) == 88, "CTaskRecord is 88 bytes on 32-bit builds");
 static_assert(sizeof(__time32_t) == 4 && sizeof(int) == 4, "32-bit time and int fields");
 
+// Asks the processor for a record's memory ahead of its use: a list's records
+// lie scattered over the heap, and a writer going through them waits on each
+// more than it works on it.
+inline void PrefetchTaskRecord(const CTaskRecord* p)
+{
+	if (p == NULL)
+		return;
+	for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
+		__builtin_prefetch((const char*)p + n);
+}
+
 // The status rules of the module, in one place. The values are the host's;
 // the module only tests them, on bits and values exactly as here.
 enum TaskCommand

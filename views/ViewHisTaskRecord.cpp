@@ -880,9 +880,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 			for (int i = 0; i < nWrite; i++)
 			{
 				if (i + 8 < nWrite)
-					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 8), FALSE);
+					PrefetchTaskRecord((CTaskRecord*)aryWrite.GetAt(i + 8));
 				if (i + 4 < nWrite)
-					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4), TRUE);
+					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4));
 				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
 				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
 				if (bOwnRecords)

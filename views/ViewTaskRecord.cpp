@@ -575,20 +575,26 @@ BOOL CViewTaskRecord::SaveTaskFile()
 	CTaskFileText lines;
 	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128 + 160);
 	lines.AppendDocumentHead(strSaveTime, strSaveDate);
-	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+	const int nTasks = (int)m_aryTaskRec.GetSize();
+	for (int i = 0; i < nTasks; i++)
 	{
+		// The tasks and their texts lie scattered over the heap: each is
+		// asked for a few tasks ahead of its line.
+		if (i + 8 < nTasks)
+			PrefetchTaskRecord((CTaskRecord*)m_aryTaskRec.GetAt(i + 8));
+		if (i + 4 < nTasks)
+			PrefetchCurrentTaskLine((CTaskRecord*)m_aryTaskRec.GetAt(i + 4));
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
 			continue;
 
-		CString strRuleData;
+		// The host's form of the rule data when it gives one, else the task's own.
 		CString strOut;
+		const CString* pRuleData = &pRecord->strRawRuleData;
 		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
-			strRuleData = strOut;
-		else
-			strRuleData = pRecord->strRawRuleData;
+			pRuleData = &strOut;
 
-		AppendCurrentTaskLine(lines, pRecord, strRuleData);
+		AppendCurrentTaskLine(lines, pRecord, *pRuleData);
 	}
 
 	lines.AppendDocumentTail();
