@@ -283,6 +283,23 @@ TEST_F(HostileTest, AFileThatDoesNotParseIsSetAsideBeforeASaveReplacesIt)
 		  } },
 		{ "well-formed without /Result/Data",
 		  [](FileKind) { return std::string("<?xml version='1.0' encoding='big5'?>\n<Other/>"); } },
+		// Above a megabyte the load decides these without holding the file.
+		{ "a large file, one control byte in a value", [](FileKind e) {
+			  return e == CURRENT_FILE ? CurrentDoc(30000, "strNote='a\x01z'") : DayDoc(20000, "strStatus='a\x01z'");
+		  } },
+		{ "half a copy of a large file", [](FileKind e) {
+			  std::string s = e == CURRENT_FILE ? CurrentDoc(30000) : DayDoc(20000);
+			  return s.substr(0, s.size() / 2);
+		  } },
+		// Well-formed, but its tree would take far more than the file.
+		{ "a DOCTYPE and a million tiny elements", [](FileKind e) {
+			  std::string s = e == CURRENT_FILE ? CurrentDoc(50) : DayDoc(50);
+			  std::string strTiny;
+			  for (int i = 0; i < 1200000; i++)
+				  strTiny += "<e/>";
+			  s.insert(s.find("</Data>"), strTiny);
+			  return s.insert(s.find('\n'), "\n<!DOCTYPE Result>");
+		  } },
 	};
 	for (FileKind eKind : kKinds)
 	{
