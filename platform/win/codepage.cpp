@@ -197,11 +197,14 @@ constexpr bool kHasSse2 = false;
 // and give exactly what the loops that take one character at a time give.
 // Text in the task files is ASCII markup with short Chinese names between,
 // and Chinese text is long runs of double-byte characters; both are taken a
-// run at a time: ASCII sixteen units at a time; double-byte characters one
-// by one for the first four of a run, then sixteen at a time while every one
-// of the sixteen has a character, the rest one by one. Whatever else comes
-// (a single byte above 0x7F, a lead byte without a character, a character
-// with no 950 form) goes through the general step after the run.
+// run at a time: ASCII sixteen units at a time (a short tail eight or four
+// at a time); double-byte characters one by one for the first four of a run,
+// then sixteen at a time while the sixteenth starts where a lead byte stands
+// and every one of the sixteen has a character, the rest one by one.
+// Whatever else comes (a single byte above 0x7F, a lead byte without a
+// character, a character with no 950 form) goes through the general step
+// after the run. Each loop has a form with SSE2 and one without (kVector);
+// the tests run both.
 //
 // The decoding table answers for any two bytes: it has no character for a
 // pair that starts with a byte that is no lead byte, ends with a byte that
