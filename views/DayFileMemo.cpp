@@ -313,9 +313,10 @@ BOOL CDayFileMemo::Lookup(const CString& strPath, BOOL bLend, std::vector<CTaskR
 
 void CDayFileMemo::SettleBeforeRead(const CString& strPath, VT_FILE_IDENTITY* pId)
 {
-	// Smaller files read within a tick or two: waiting would cost as much as
-	// the read it might save.
-	const unsigned long long nLargeFile = 1024 * 1024;
+	// A file of 4 MB (some 7,000 records) takes longer to read than the
+	// wait of a tick; a smaller one would cost about as much to wait for as
+	// the read that waiting might save.
+	const unsigned long long nLargeFile = 4 * 1024 * 1024;
 	const int nMaxWaitMs = 25;
 	for (int i = 0; i < nMaxWaitMs && pId->nSize >= nLargeFile && IsRacy(*pId); i++)
 	{

@@ -1153,7 +1153,7 @@ TEST_F(HisViewTest, ADayFileChangedBehindTheViewIsReadAgain)
 TEST_F(HisViewTest, ALargeDayFileRewrittenAtOnceAfterItsReadIsReadAgain)
 {
 	std::string strFiller;
-	for (int i = 0; strFiller.size() < 1200 * 1024; i++)
+	for (int i = 0; strFiller.size() < 4200 * 1024; i++)
 	{
 		char szID[16];
 		snprintf(szID, sizeof szID, "F%06d", i);
