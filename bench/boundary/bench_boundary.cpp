@@ -263,7 +263,7 @@ std::string ReorderLine(const std::string& strLine)
 
 // The writer's day file in another shape a file may have. Every shape but
 // "truncated" and "badbyte" is well-formed, and every one but "tiny" and
-// "tinydoctype" has the same records.
+// "tinydoctype" has the same records ("deep" has them and more).
 std::string Reshape(const std::string& s, const std::string& strShape)
 {
 	const std::string strDecl = "<?xml version='1.0' encoding='big5'?>";
@@ -303,6 +303,19 @@ std::string Reshape(const std::string& s, const std::string& strShape)
 		std::string strOut = s.substr(0, nData);
 		for (size_t n = nData; n + 4 <= nEnd; n += 4)
 			strOut += "<e/>";
+		return strOut + s.substr(nEnd);
+	}
+	if (strShape == "deep")
+	{
+		// The records, then elements nested as deep as fits in the same size.
+		size_t nEnd = s.rfind("</Data>");
+		size_t nLevels = (s.size() / 2) / 7;
+		std::string strOut = s.substr(0, nEnd);
+		strOut.reserve(s.size() + 16);
+		for (size_t n = 0; n < nLevels; n++)
+			strOut += "<e>";
+		for (size_t n = 0; n < nLevels; n++)
+			strOut += "</e>";
 		return strOut + s.substr(nEnd);
 	}
 	if (strShape == "doctype" || strShape == "tinydoctype")

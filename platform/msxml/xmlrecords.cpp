@@ -313,15 +313,18 @@ private:
     std::vector<unsigned char> m_raw;  // UTF-16 bytes read, not yet converted
     size_t m_rawFill = 0;
 
-    // The open elements: their names, one after another, and where each
-    // starts. This is the only thing that grows with the depth.
-    struct Open {
-        size_t at;
-        size_t len;
-        Role role;
-    };
+    // The open elements: their names, one after another, each followed by
+    // its length (one byte below 255; else four bytes and 255). This is the
+    // only thing that grows with the depth, by less than the file: "<a>" is
+    // three bytes of the file and two here. What an open element is to the
+    // records follows from the depth: the root at 1, the container at 2
+    // while it is open.
     std::string m_names;
-    std::vector<Open> m_open;
+    size_t m_depth = 0;
+    bool m_containerOpen = false;
+    void push(const unsigned char* name, size_t len);
+    void top(const char*& name, size_t& len) const;
+    void pop();
     bool m_rootSeen = false;
     bool m_containerSeen = false;
     bool m_inMarkup = false;  // between tags, the next '<' has been reached
@@ -498,7 +501,7 @@ Verdict Reader::run(int fd)
             m_length += static_cast<long long>(pos);
             if (pos != fill || !m_prologDone || m_mode != kText || m_inMarkup)
                 return kDeclined;
-            if (!m_open.empty())
+            if (!m_depth == 0)
                 return m_root == nullptr ? kUnclosed : kDeclined;
             if (!m_rootSeen || (m_root != nullptr && !m_containerSeen))
                 return kDeclined;
@@ -657,7 +660,7 @@ Outcome Reader::step(const unsigned char*& p, const unsigned char* end)
             return needMore();
         // CDATA is text: outside the root it is refused. A DOCTYPE is left
         // to the DOM.
-        if (std::memcmp(p + 2, "[CDATA[", 7) != 0 || m_open.empty())
+        if (std::memcmp(p + 2, "[CDATA[", 7) != 0 || m_depth == 0)
             return kNo;
         p += 9;
         m_mode = kCData;
@@ -682,7 +685,7 @@ Outcome Reader::content(const unsigned char*& p, const unsigned char* end)
     // the next one: a character, a reference or a closing mark that starts
     // there is read whole then.
     const unsigned char* limit = m_eof ? end : (end - q > 24 ? end - 24 : q);
-    const bool outside = m_open.empty();
+    const bool outside = m_depth == 0;
     const Mode mode = m_mode;
     while (q < limit) {
         unsigned char c = *q;
@@ -828,25 +831,62 @@ Outcome Reader::pi(const unsigned char*& p, const unsigned char* end)
 // "</name" white space ">" of the innermost open element, p at "<".
 Outcome Reader::endTag(const unsigned char*& p, const unsigned char* end)
 {
-    if (m_open.empty())
+    if (m_depth == 0)
         return kNo;
-    const Open open = m_open.back();
+    const char* name;
+    size_t len;
+    top(name, len);
     const unsigned char* q = p + 2;
-    if (static_cast<size_t>(end - q) < open.len + 1)
+    if (static_cast<size_t>(end - q) < len + 1)
         return needMore();
-    if (std::memcmp(q, m_names.data() + open.at, open.len) != 0)
+    if (std::memcmp(q, name, len) != 0)
         return kNo;
-    q += open.len;
+    q += len;
     while (q < end && isSpace(*q))
         ++q;
     if (q == end)
         return needMore();
     if (*q != '>')
         return kNo;
-    m_names.resize(open.at);
-    m_open.pop_back();
+    pop();
     p = q + 1;
     return kDone;
+}
+
+void Reader::push(const unsigned char* name, size_t len)
+{
+    m_names.append(reinterpret_cast<const char*>(name), len);
+    if (len < 255) {
+        m_names.push_back(static_cast<char>(len));
+    } else {
+        uint32_t n = static_cast<uint32_t>(len);
+        m_names.append(reinterpret_cast<const char*>(&n), 4);
+        m_names.push_back(static_cast<char>(255));
+    }
+    ++m_depth;
+}
+
+void Reader::top(const char*& name, size_t& len) const
+{
+    size_t end = m_names.size() - 1;
+    len = static_cast<unsigned char>(m_names[end]);
+    if (len == 255) {
+        uint32_t n;
+        end -= 4;
+        std::memcpy(&n, m_names.data() + end, 4);
+        len = n;
+    }
+    name = m_names.data() + end - len;
+}
+
+void Reader::pop()
+{
+    const char* name;
+    size_t len;
+    top(name, len);
+    m_names.resize(static_cast<size_t>(name - m_names.data()));
+    if (--m_depth == 1)
+        m_containerOpen = false;  // the container, if open, was closed
 }
 
 // "<name" with attributes, then ">" or "/>", p at "<". A record's attributes
@@ -867,16 +907,15 @@ Outcome Reader::startTag(const unsigned char*& p, const unsigned char* end)
         return kNo;  // a name this reader does not read
     size_t nameLen = static_cast<size_t>(q - name);
     Role role = kOther;
-    if (m_open.empty()) {
+    if (m_depth == 0) {
         // A second root is refused; another root is left to the DOM.
         if (m_rootSeen || (m_root != nullptr && !sameName(name, nameLen, m_root)))
             return kNo;
         role = kRoot;
     } else if (m_root != nullptr) {
-        Role parent = m_open.back().role;
-        if (parent == kRoot && !m_containerSeen && sameName(name, nameLen, m_container))
+        if (m_depth == 1 && !m_containerSeen && sameName(name, nameLen, m_container))
             role = kContainer;
-        else if (parent == kContainer && sameName(name, nameLen, m_item))
+        else if (m_depth == 2 && m_containerOpen && sameName(name, nameLen, m_item))
             role = kRecord;
     }
     bool give = role == kRecord && m_sink != nullptr;
@@ -903,8 +942,8 @@ Outcome Reader::startTag(const unsigned char*& p, const unsigned char* end)
     if (role == kContainer)
         m_containerSeen = true;
     if (!empty) {
-        m_open.push_back(Open{m_names.size(), nameLen, role});
-        m_names.append(reinterpret_cast<const char*>(name), nameLen);
+        push(name, nameLen);
+        m_containerOpen = m_containerOpen || role == kContainer;
     }
     p = q;
     return kDone;
