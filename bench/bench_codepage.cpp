@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,22 @@ const std::string& Big5Text() {
     return text;
 }
 
+// One conversion by iconv from its initial state, as the anchor of every
+// benchmark here; returns the number of bytes written, or SIZE_MAX when iconv
+// stops short.
+size_t IconvOnce(iconv_t cd, const void* in, size_t nIn, void* out, size_t nOut) {
+    char* ip = static_cast<char*>(const_cast<void*>(in));
+    char* op = static_cast<char*>(out);
+    size_t ol = nOut;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &nIn, &op, &ol) == (size_t)-1 || nIn != 0) return SIZE_MAX;
+    return nOut - ol;
+}
+
 // Whether iconv maps the pair too (it lacks a few the code page has).
 bool IconvTakes(iconv_t cd, const char* pair) {
     char out[8];
-    char* in = const_cast<char*>(pair);
-    char* op = out;
-    size_t nIn = 2, nOut = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    return iconv(cd, &in, &nIn, &op, &nOut) != (size_t)-1 && nIn == 0;
+    return IconvOnce(cd, pair, 2, out, sizeof out) != SIZE_MAX;
 }
 
 const std::string& DenseText() {
@@ -116,7 +125,7 @@ void Cp950ToUtf16_Tables(benchmark::State& state) {
 }
 
 void Cp950ToUtf16_Iconv(benchmark::State& state) {
-    std::string in = TextArg(state);
+    const std::string& in = TextArg(state);
     std::vector<WCHAR> out(in.size() + 1);
     iconv_t cd = iconv_open("UTF-16LE", "CP950");
     if (cd == (iconv_t)-1) {
@@ -124,11 +133,7 @@ void Cp950ToUtf16_Iconv(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        char* ip = in.data();
-        char* op = reinterpret_cast<char*>(out.data());
-        size_t il = in.size(), ol = out.size() * sizeof(WCHAR);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        size_t r = IconvOnce(cd, in.data(), in.size(), out.data(), out.size() * sizeof(WCHAR));
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -150,7 +155,7 @@ void Utf16ToCp950_Tables(benchmark::State& state) {
 
 void Utf16ToCp950_Iconv(benchmark::State& state) {
     const std::string& bytes = TextArg(state);
-    std::u16string in = Wide(bytes);
+    const std::u16string& in = Wide(bytes);
     std::vector<char> out(in.size() * 2 + 1);
     iconv_t cd = iconv_open("CP950", "UTF-16LE");
     if (cd == (iconv_t)-1) {
@@ -158,11 +163,7 @@ void Utf16ToCp950_Iconv(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        char* ip = reinterpret_cast<char*>(in.data());
-        char* op = out.data();
-        size_t il = in.size() * sizeof(char16_t), ol = out.size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        size_t r = IconvOnce(cd, in.data(), in.size() * sizeof(char16_t), out.data(), out.size());
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -201,17 +202,8 @@ void Values_Iconv(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& v : values) {
             if (v.empty()) continue;
-            char* ip = const_cast<char*>(v.data());
-            char* op = wide.data();
-            size_t il = v.size(), ol = wide.size();
-            iconv(there, nullptr, nullptr, nullptr, nullptr);
-            iconv(there, &ip, &il, &op, &ol);
-            char* wp = wide.data();
-            size_t wl = size_t(op - wide.data());
-            char* bp = bytes;
-            size_t bl = sizeof bytes;
-            iconv(back, nullptr, nullptr, nullptr, nullptr);
-            size_t r = iconv(back, &wp, &wl, &bp, &bl);
+            size_t n = IconvOnce(there, v.data(), v.size(), wide.data(), wide.size());
+            size_t r = n == SIZE_MAX ? n : IconvOnce(back, wide.data(), n, bytes, sizeof bytes);
             benchmark::DoNotOptimize(r);
         }
         benchmark::ClobberMemory();
@@ -248,14 +240,9 @@ void ValuesBack_Iconv(benchmark::State& state) {
     }
     char back[512];
     for (auto _ : state) {
-        for (std::u16string& w : wide) {
+        for (const std::u16string& w : wide) {
             if (w.empty()) continue;
-            char* ip = reinterpret_cast<char*>(w.data());
-            size_t il = w.size() * 2;
-            char* op = back;
-            size_t ol = sizeof back;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            size_t r = iconv(cd, &ip, &il, &op, &ol);
+            size_t r = IconvOnce(cd, w.data(), w.size() * 2, back, sizeof back);
             benchmark::DoNotOptimize(r);
         }
         benchmark::ClobberMemory();

@@ -97,6 +97,18 @@ inline void PrefetchTaskRecord(const CTaskRecord* p)
 		__builtin_prefetch((const char*)p + n);
 }
 
+// Before a writer's line of record i of its list (an array of CTaskRecord
+// pointers): asks for the record eight lines ahead and, through pfnTexts,
+// for the texts of the one four lines ahead, whose record is at hand by then.
+template <class ARRAY> inline void PrefetchLinesAhead(const ARRAY& ary, int i, void (*pfnTexts)(const CTaskRecord*))
+{
+	const int n = (int)ary.GetSize();
+	if (i + 8 < n)
+		PrefetchTaskRecord((const CTaskRecord*)ary.GetAt(i + 8));
+	if (i + 4 < n)
+		pfnTexts((const CTaskRecord*)ary.GetAt(i + 4));
+}
+
 // The status rules of the module, in one place. The values are the host's;
 // the module only tests them, on bits and values exactly as here.
 enum TaskCommand

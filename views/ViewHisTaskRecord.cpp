@@ -876,13 +876,9 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		{
 			CTaskFileText doc(&file);
 			doc.AppendDocumentHead(strSaveTime, strToday);
-			const int nWrite = (int)aryWrite.GetSize();
-			for (int i = 0; i < nWrite; i++)
+			for (int i = 0; i < aryWrite.GetSize(); i++)
 			{
-				if (i + 8 < nWrite)
-					PrefetchTaskRecord((CTaskRecord*)aryWrite.GetAt(i + 8));
-				if (i + 4 < nWrite)
-					PrefetchDayFileLine((CTaskRecord*)aryWrite.GetAt(i + 4));
+				PrefetchLinesAhead(aryWrite, i, PrefetchDayFileLine);
 				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
 				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
 				if (bOwnRecords)

@@ -575,15 +575,11 @@ BOOL CViewTaskRecord::SaveTaskFile()
 	CTaskFileText lines;
 	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128 + 160);
 	lines.AppendDocumentHead(strSaveTime, strSaveDate);
-	const int nTasks = (int)m_aryTaskRec.GetSize();
-	for (int i = 0; i < nTasks; i++)
+	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		// The tasks and their texts lie scattered over the heap: each is
 		// asked for a few tasks ahead of its line.
-		if (i + 8 < nTasks)
-			PrefetchTaskRecord((CTaskRecord*)m_aryTaskRec.GetAt(i + 8));
-		if (i + 4 < nTasks)
-			PrefetchCurrentTaskLine((CTaskRecord*)m_aryTaskRec.GetAt(i + 4));
+		PrefetchLinesAhead(m_aryTaskRec, i, PrefetchCurrentTaskLine);
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
 			continue;

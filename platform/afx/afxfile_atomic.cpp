@@ -11,9 +11,10 @@
 //           lock it -> give it the target's permission bits
 //   Write   fault check (write) -> write(2) until everything is written, with
 //           SIGXFSZ held back on this thread (a file size limit fails the
-//           write instead of ending the process) -> start the disk writing
-//           those bytes (a text written in pieces is on its way to the disk
-//           while the next piece is built, and Commit's fsync waits for less)
+//           write instead of ending the process) -> once a megabyte or more
+//           waits, start the disk writing it (a text written in pieces is on
+//           its way to the disk while the next piece is built, and Commit's
+//           fsync waits for less)
 //   Commit  fsync the temporary file -> close it -> hard-link the old target
 //           to a backup name -> rename the temporary file over the target ->
 //           fsync the folder -> drop the backup link
@@ -56,6 +57,7 @@ struct CAtomicFile::Impl {
     int fd = -1;             // the temporary file
     int fdTarget = -1;       // the old target, held for the share rule (-1: none)
     off_t nWritten = 0;      // bytes written to the temporary file so far
+    off_t nStarted = 0;      // of those, the bytes the disk has been asked to write
     unsigned long nShareEntry = 0;
     bool bTargetExisted = false;
 };
@@ -65,6 +67,8 @@ namespace {
 // A temporary file that has not been written for this long and whose lock is
 // free belongs to a save that no longer runs.
 const time_t kStaleSeconds = 60;
+// Written bytes are handed to the disk once this many are waiting.
+const off_t kWritebackStep = 1 << 20;
 // The random part of a sibling name: twelve lower-case hex digits.
 const size_t kTagLength = 12;
 // Longer names are cut in sibling names (see SiblingName), so their siblings
@@ -335,10 +339,14 @@ void CAtomicFile::Write(const void* lpBuf, UINT nCount) {
         Abort();
         CFileException::ThrowErrno(err, m_strFileName);
     }
-    // Only a start: the bytes are durable once Commit's fsync has returned,
-    // and a file system that cannot do this leaves it all to that fsync.
-    sync_file_range(m_pImpl->fd, m_pImpl->nWritten, (off_t)done, SYNC_FILE_RANGE_WRITE);
+    // Only a start, a megabyte or more at a time: the bytes are durable once
+    // Commit's fsync has returned, and a file system that cannot do this
+    // leaves it all to that fsync.
     m_pImpl->nWritten += (off_t)done;
+    if (m_pImpl->nWritten - m_pImpl->nStarted >= kWritebackStep) {
+        sync_file_range(m_pImpl->fd, m_pImpl->nStarted, m_pImpl->nWritten - m_pImpl->nStarted, SYNC_FILE_RANGE_WRITE);
+        m_pImpl->nStarted = m_pImpl->nWritten;
+    }
 }
 
 void CAtomicFile::Commit() {

@@ -197,8 +197,10 @@ struct IVtXmlRecordDocument : public IXMLDOMDocument2 {
     // in values (each a space, as the DOM normalises them). It leaves to the
     // load (S_FALSE) a file with a DOCTYPE or another encoding, a name that
     // is not plain ASCII or holds ":", a record value with a character the
-    // ANSI code page does not have (every value given converts back to the
-    // BSTR getAttribute would give), a file without /root/container, and
+    // ANSI code page does not have that its conversion does not make "?"
+    // or that a number conversion takes for a blank (so that a caller's
+    // conversions of a value give what they give for the BSTR), a file
+    // without /root/container, and
     // any doubt and any failure (a file that cannot be read, is not
     // well-formed): the sink may have been given records by then, which the
     // caller drops before it loads the document. Either way the document is

@@ -34,10 +34,12 @@
 //     getAttribute's BSTR goes through the ANSI code page one UTF-16 unit at
 //     a time. Here each character goes through a table built with the same
 //     decoder and WideCharToMultiByte; ASCII maps to itself (checked when the
-//     table is built). A character whose ANSI form does not decode back to it
-//     is declined in a record's value: the text given converts back to the
-//     BSTR that getAttribute gives, so that a caller's conversions of it (a
-//     number, say) are those of the BSTR.
+//     table is built). A character the code page does not have becomes
+//     "?" in the BSTR's conversion, and is given so where no caller's
+//     conversion of the text can tell it from the BSTR (see ansiOf); a
+//     character the conversion best-fits to something else, or one the
+//     OLE Automation number conversion takes for a blank, is declined in a
+//     record's value.
 //
 // The check before a load (VtXmlFindsUnclosed) runs the same reader with no
 // records wanted. A file whose text, up to its last byte, is of what the
@@ -102,9 +104,14 @@ struct Tables {
     unsigned char utf8Len[126][191];
 };
 
-// The ANSI bytes of UTF-16 units, as the BSTR of a value converts; 0 when
-// they do not decode back to the same units (a character without a form in
-// the code page, which becomes "?").
+// The ANSI bytes of UTF-16 units, as the BSTR of a value converts. A
+// character without a form in the code page becomes "?" there, and the text
+// given is then the DOM path's text, but it no longer converts back to the
+// BSTR: that is taken only where no caller's conversion of it can tell, that
+// is when the conversion gives nothing but "?" for it (not a best fit such
+// as a digit) and the character is not a blank to the OLE Automation number
+// conversion (U+00A0, U+3000: "12" and a blank is a number, "12?" is not).
+// 0 for anything else.
 uint32_t ansiOf(const char16_t* units, int n, char* out)
 {
     int len = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(units), n, out, 8, nullptr, nullptr);
@@ -112,8 +119,14 @@ uint32_t ansiOf(const char16_t* units, int n, char* out)
         return 0;
     WCHAR back[8];
     int m = MultiByteToWideChar(CP_ACP, 0, out, len, back, 8);
-    if (m != n || std::memcmp(back, units, sizeof(char16_t) * static_cast<size_t>(n)) != 0)
-        return 0;
+    if (m == n && std::memcmp(back, units, sizeof(char16_t) * static_cast<size_t>(n)) == 0)
+        return static_cast<uint32_t>(len);
+    for (int i = 0; i < len; ++i)
+        if (out[i] != '?')
+            return 0;
+    for (int i = 0; i < n; ++i)
+        if (units[i] == 0xA0 || units[i] == 0x3000)
+            return 0;
     return static_cast<uint32_t>(len);
 }
 
@@ -178,7 +191,7 @@ const uint32_t* unitTable()
     static std::once_flag once;
     std::call_once(once, [] {
         uint32_t* n = new uint32_t[0x10000]();
-        for (uint32_t u = 0x80; u < 0x10000; ++u)
+        for (uint32_t u = 0; u < 0x10000; ++u)
             if (u < 0xD800 || u > 0xDFFF)
                 n[u] = ansiEntry(static_cast<char16_t>(u));
         t = n;  // kept for the life of the process
@@ -271,6 +284,7 @@ private:
     Outcome value(const unsigned char*& p, const unsigned char* end, unsigned char quote, bool convert, size_t& at,
                   size_t& len, bool& copied);
     bool appendRef(const unsigned char* name, size_t len, bool convert);
+    bool appendChar(uint32_t v);
     bool noDuplicates();
     bool sameName(const unsigned char* name, size_t len, const char* want) const
     {
@@ -1071,14 +1085,8 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
                 return end - q < 4 ? needMore() : kNo;
             if (cp == 0xFFFE || cp == 0xFFFF)
                 return kNo;
-            if (convert) {
-                uint32_t v = cp < 0x10000 ? m_units[cp] : 0;  // no character beyond has an ANSI form
-                if (v == 0)
-                    return kNo;
-                m_out.push_back(static_cast<char>((v >> 8) & 0xFF));
-                if ((v >> 16) == 2)
-                    m_out.push_back(static_cast<char>(v & 0xFF));
-            }
+            if (convert && !appendChar(cp))
+                return kNo;
             q += n;
         } else {  // kAmp: a reference, ASCII up to ";" within sixteen bytes
             const unsigned char* semi = q + 1;
@@ -1115,8 +1123,22 @@ bool Reader::appendRef(const unsigned char* name, size_t len, bool convert)
         return false;
     if (!convert)
         return true;
-    // The character's UTF-16 units through the ANSI code page, as the BSTR
-    // of the value would go.
+    return appendChar(v);
+}
+
+// The ANSI text of one character, as the BSTR of the value would go through
+// the ANSI code page (see ansiOf); false when it is left to the DOM.
+bool Reader::appendChar(uint32_t v)
+{
+    if (v < 0x10000 && m_units != nullptr) {
+        uint32_t e = m_units[v];
+        if (e == 0)
+            return false;
+        m_out.push_back(static_cast<char>((e >> 8) & 0xFF));
+        if ((e >> 16) == 2)
+            m_out.push_back(static_cast<char>(e & 0xFF));
+        return true;
+    }
     char16_t units[2];
     int n = 1;
     if (v >= 0x10000) {

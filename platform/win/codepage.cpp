@@ -19,7 +19,7 @@
 // a time; WideCharToMultiByte likewise through Encode950. A size query
 // converts into a scratch buffer a stretch at a time. The one-character
 // loops are the reference: the block loops give the same, and the tests
-// hold them against each other through VtCp950UseBlockLoops.
+// hold them against each other through VtCp950UseLoops.
 //
 // The 950 tables come from the build machine's converter (glibc iconv, "CP950",
 // which carries the Windows additions to Big5: the euro sign at A3E1, the
@@ -183,20 +183,28 @@ struct RawSink {
     void put(T c) { dst[n++] = c; }
 };
 
-// The switch between the block loops and the loops that take one character
-// at a time (see codepage_internal.h).
-std::atomic<bool> g_bBlockLoops{true};
+// Which loops convert (see codepage_internal.h).
+std::atomic<VtCp950Loops> g_loops{VtCp950Loops::kBlocks};
+
+#ifdef __SSE2__
+constexpr bool kHasSse2 = true;
+#else
+constexpr bool kHasSse2 = false;
+#endif
 
 // --- The block loops ---
 // They run only where the output has room for the worst case (a RawSink),
 // and give exactly what the loops that take one character at a time give.
 // Text in the task files is ASCII markup with short Chinese names between,
 // and Chinese text is long runs of double-byte characters; both are taken a
-// run at a time: ASCII sixteen units at a time; double-byte characters one
-// by one for the first four of a run, then sixteen at a time while every one
-// of the sixteen has a character, the rest one by one. Whatever else comes
-// (a single byte above 0x7F, a lead byte without a character, a character
-// with no 950 form) goes through the general step after the run.
+// run at a time: ASCII sixteen units at a time (a short tail eight or four
+// at a time); double-byte characters one by one for the first four of a run,
+// then sixteen at a time while the sixteenth starts where a lead byte stands
+// and every one of the sixteen has a character, the rest one by one.
+// Whatever else comes (a single byte above 0x7F, a lead byte without a
+// character, a character with no 950 form) goes through the general step
+// after the run. Each loop has a form with SSE2 and one without (kVector);
+// the tests run both.
 //
 // The decoding table answers for any two bytes: it has no character for a
 // pair that starts with a byte that is no lead byte, ends with a byte that
@@ -263,36 +271,39 @@ inline __m128i NotPairForms(__m128i b) {
 
 // The ASCII run at the start of s[0, avail), narrowed into o; returns its
 // length. o may receive up to 15 further bytes within avail.
-inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
+template <bool kVector>
+size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
     size_t k = 0;
 #ifdef __SSE2__
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    while (k + 16 <= avail) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, b));
-        __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
-                                        _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
-        unsigned mask = unsigned(_mm_movemask_epi8(ascii));
-        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask));
-        k += 16;
-    }
-    // Then eight and four at a time: most values in task files are short.
-    if (k + 8 <= avail) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, a));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)));
-        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
-        k += 8;
-    }
-    if (k + 4 <= avail) {
-        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
-        int four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
-        std::memcpy(o + k, &four, 4);
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero))) | 0xFF00;
-        if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
-        k += 4;
+    if constexpr (kVector) {
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (k + 16 <= avail) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, b));
+            __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                            _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+            unsigned mask = unsigned(_mm_movemask_epi8(ascii));
+            if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask));
+            k += 16;
+        }
+        // Then eight and four at a time: most values in task files are short.
+        if (k + 8 <= avail) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(a, a));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)));
+            if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+            k += 8;
+        }
+        if (k + 4 <= avail) {
+            __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+            int four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+            std::memcpy(o + k, &four, 4);
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero))) | 0xFF00;
+            if (mask != 0xFFFF) return k + size_t(__builtin_ctz(~mask)) / 2;
+            k += 4;
+        }
     }
 #endif
     while (k < avail && s[k] < 0x80) {
@@ -302,10 +313,24 @@ inline size_t NarrowAscii(const char16_t* s, size_t avail, char* o) {
     return k;
 }
 
+// The ASCII run at the start of s[0, avail), widened into o (up to 15
+// further units within avail); returns its length.
+template <bool kVector>
+size_t WidenAscii(const unsigned char* s, size_t avail, char16_t* o) {
+    if constexpr (kVector) return VtWidenAsciiPrefix(s, avail, o);
+    size_t k = 0;
+    while (k < avail && s[k] < 0x80) {
+        o[k] = s[k];
+        ++k;
+    }
+    return k;
+}
+
 // The run of double-byte characters at *pi that start before stop (and
 // end within the text s[0, len)), into *po; stops at the first pair without
 // a character.
-inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t len, size_t* pi, size_t stop,
+template <bool kVector>
+void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t len, size_t* pi, size_t stop,
                           char16_t** po) {
     size_t i = *pi;
     char16_t* o = *po;
@@ -324,20 +349,23 @@ inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t l
     // a lead byte; a run that ends earlier is taken one by one).
     while (bRun && i + 31 <= last && s[i + 30] > 0x80) {
 #ifdef __SSE2__
-        const __m128i all = _mm_set1_epi16(-1);
-        __m128i a = LookUp8(pair, s + i);
-        __m128i b = LookUp8(pair, s + i + 16);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), b);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, all), _mm_cmpeq_epi16(b, all)))) break;
-#else
-        bool bAll = true;
-        for (int k = 0; k < 16; ++k) {
-            o[k] = pair[PairWordAt(s + i + 2 * k)];
-            bAll = bAll && o[k] != kUnassigned;
-        }
-        if (!bAll) break;
+        if constexpr (kVector) {
+            const __m128i all = _mm_set1_epi16(-1);
+            __m128i a = LookUp8(pair, s + i);
+            __m128i b = LookUp8(pair, s + i + 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), b);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, all), _mm_cmpeq_epi16(b, all)))) break;
+        } else
 #endif
+        {
+            bool bAll = true;
+            for (int k = 0; k < 16; ++k) {
+                o[k] = pair[PairWordAt(s + i + 2 * k)];
+                bAll = bAll && o[k] != kUnassigned;
+            }
+            if (!bAll) break;
+        }
         o += 16;
         i += 32;
     }
@@ -352,7 +380,8 @@ inline void DecodePairRun(const char16_t* pair, const unsigned char* s, size_t l
 }
 
 // The run of code units at *pi (before len) that have two-byte forms, into *po.
-inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len, size_t* pi, char** po) {
+template <bool kVector>
+void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len, size_t* pi, char** po) {
     size_t i = *pi;
     char* o = *po;
     bool bRun = true;
@@ -368,24 +397,27 @@ inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len,
     }
     while (bRun && i + 16 <= len && s[i + 15] >= 0x80) {
 #ifdef __SSE2__
-        // (A byte form holds the lead byte in its low byte: the two bytes
-        // as they lie in memory on this little-endian machine.)
-        __m128i a = LookUp8(encode, s + i);
-        __m128i b = LookUp8(encode, s + i + 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), b);
-        __m128i bad = _mm_or_si128(NotPairForms(a), NotPairForms(b));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF) break;
-#else
-        bool bAll = true;
-        for (int k = 0; k < 16; ++k) {
-            uint16_t f = encode[s[i + k]];
-            o[2 * k] = char(f & 0xFF);
-            o[2 * k + 1] = char(f >> 8);
-            bAll = bAll && IsPairForm(f);
-        }
-        if (!bAll) break;
+        if constexpr (kVector) {
+            // (A byte form holds the lead byte in its low byte: the two
+            // bytes as they lie in memory on this little-endian machine.)
+            __m128i a = LookUp8(encode, s + i);
+            __m128i b = LookUp8(encode, s + i + 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), b);
+            __m128i bad = _mm_or_si128(NotPairForms(a), NotPairForms(b));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF) break;
+        } else
 #endif
+        {
+            bool bAll = true;
+            for (int k = 0; k < 16; ++k) {
+                uint16_t f = encode[s[i + k]];
+                o[2 * k] = char(f & 0xFF);
+                o[2 * k + 1] = char(f >> 8);
+                bAll = bAll && IsPairForm(f);
+            }
+            if (!bAll) break;
+        }
         o += 32;
         i += 16;
     }
@@ -401,46 +433,66 @@ inline void EncodePairRun(const uint16_t* encode, const char16_t* s, size_t len,
     *po = o;
 }
 
+// Decode950Range for a RawSink, by the block loops.
+template <bool kVector>
+bool Decode950Blocks(const Cp950Tables& t, const unsigned char* s, size_t len, size_t* pi, size_t stop, bool strict,
+                     RawSink<char16_t>& out) {
+    size_t i = *pi;
+    char16_t* o = out.dst + out.n;
+    while (i < stop) {
+        size_t run = WidenAscii<kVector>(s + i, stop - i, o);
+        i += run;
+        o += run;
+        if (i >= stop) break;
+        DecodePairRun<kVector>(t.pair.data(), s, len, &i, stop, &o);
+        if (i >= stop) break;
+        unsigned char c = s[i];
+        if (c < 0x80) continue;
+        // The general step, for what is not a pair with a character.
+        char16_t u;
+        if (!IsLead(c)) {
+            u = t.single[c];
+            ++i;
+        } else if (i + 1 >= len || s[i + 1] == 0) {
+            if (strict) return false;
+            u = u'?';
+            ++i;
+        } else {
+            if (strict) return false;  // the run stopped at it: no character
+            u = u'?';
+            i += 2;
+        }
+        *o++ = u;
+    }
+    out.n = static_cast<size_t>(o - out.dst);
+    *pi = i;
+    return true;
+}
+
+// The portable blocks, kept out of the hot loops' way (only the tests run
+// them on a machine with SSE2).
+[[gnu::noinline]] bool Decode950PortableBlocks(const Cp950Tables& t, const unsigned char* s, size_t len, size_t* pi,
+                                               size_t stop, bool strict, RawSink<char16_t>& out) {
+    return Decode950Blocks<false>(t, s, len, pi, stop, strict, out);
+}
+
 // Decodes the characters that start in s[*pi, stop) of the text s[0, len)
 // (a pair that starts before stop may end at stop); returns false on invalid
 // input when strict. A raw output needs room for stop - *pi more units.
 template <class S>
 bool Decode950Range(const unsigned char* s, size_t len, size_t* pi, size_t stop, bool strict, S& out) {
     const Cp950Tables& t = Tables();
-    size_t i = *pi;
     if constexpr (S::kRaw) {
-        if (g_bBlockLoops.load(std::memory_order_relaxed)) {
-            char16_t* o = out.dst + out.n;
-            while (i < stop) {
-                size_t run = VtWidenAsciiPrefix(s + i, stop - i, o);
-                i += run;
-                o += run;
-                if (i >= stop) break;
-                DecodePairRun(t.pair.data(), s, len, &i, stop, &o);
-                if (i >= stop) break;
-                unsigned char c = s[i];
-                if (c < 0x80) continue;
-                // The general step, for what is not a pair with a character.
-                char16_t u;
-                if (!IsLead(c)) {
-                    u = t.single[c];
-                    ++i;
-                } else if (i + 1 >= len || s[i + 1] == 0) {
-                    if (strict) return false;
-                    u = u'?';
-                    ++i;
-                } else {
-                    if (strict) return false;  // the run stopped at it: no character
-                    u = u'?';
-                    i += 2;
-                }
-                *o++ = u;
-            }
-            out.n = static_cast<size_t>(o - out.dst);
-            *pi = i;
-            return true;
+        switch (g_loops.load(std::memory_order_relaxed)) {
+            case VtCp950Loops::kBlocks:
+                return Decode950Blocks<kHasSse2>(t, s, len, pi, stop, strict, out);
+            case VtCp950Loops::kPortableBlocks:
+                return Decode950PortableBlocks(t, s, len, pi, stop, strict, out);
+            case VtCp950Loops::kOneByOne:
+                break;
         }
     }
+    size_t i = *pi;
     while (i < stop) {
         unsigned char c = s[i];
         if (c < 0x80) {
@@ -478,40 +530,60 @@ bool Decode950(const unsigned char* s, size_t len, bool strict, S& out) {
     return Decode950Range(s, len, &i, len, strict, out);
 }
 
-template <class S>
-bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL* usedDefault, S& out) {
-    const Cp950Tables& t = Tables();
+// Encode950 for a RawSink, by the block loops.
+template <bool kVector>
+bool Encode950Blocks(const Cp950Tables& t, const char16_t* s, size_t len, bool strict, const char* def,
+                     BOOL* usedDefault, RawSink<char>& out) {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(def);
     const bool bPairDefault = IsLead(d[0]) && d[1];
     size_t i = 0;
+    char* o = out.dst + out.n;
+    while (i < len) {
+        size_t run = NarrowAscii<kVector>(s + i, len - i, o);
+        i += run;
+        o += run;
+        if (i >= len) break;
+        EncodePairRun<kVector>(t.encode.data(), s, len, &i, &o);
+        if (i >= len) break;
+        char16_t u = s[i];
+        if (u < 0x80) continue;
+        // The general step: a one-byte form or none.
+        ++i;
+        uint16_t b = t.encode[u];
+        if (b == kNoBytes) {
+            if (strict) return false;
+            if (usedDefault) *usedDefault = TRUE;
+            *o++ = char(d[0]);
+            if (bPairDefault) *o++ = char(d[1]);
+            continue;
+        }
+        *o++ = char(b);
+    }
+    out.n = static_cast<size_t>(o - out.dst);
+    return true;
+}
+
+[[gnu::noinline]] bool Encode950PortableBlocks(const Cp950Tables& t, const char16_t* s, size_t len, bool strict,
+                                               const char* def, BOOL* usedDefault, RawSink<char>& out) {
+    return Encode950Blocks<false>(t, s, len, strict, def, usedDefault, out);
+}
+
+template <class S>
+bool Encode950(const char16_t* s, size_t len, bool strict, const char* def, BOOL* usedDefault, S& out) {
+    const Cp950Tables& t = Tables();
     if constexpr (S::kRaw) {
-        if (g_bBlockLoops.load(std::memory_order_relaxed)) {
-            char* o = out.dst + out.n;
-            while (i < len) {
-                size_t run = NarrowAscii(s + i, len - i, o);
-                i += run;
-                o += run;
-                if (i >= len) break;
-                EncodePairRun(t.encode.data(), s, len, &i, &o);
-                if (i >= len) break;
-                char16_t u = s[i];
-                if (u < 0x80) continue;
-                // The general step: a one-byte form or none.
-                ++i;
-                uint16_t b = t.encode[u];
-                if (b == kNoBytes) {
-                    if (strict) return false;
-                    if (usedDefault) *usedDefault = TRUE;
-                    *o++ = char(d[0]);
-                    if (bPairDefault) *o++ = char(d[1]);
-                    continue;
-                }
-                *o++ = char(b);
-            }
-            out.n = static_cast<size_t>(o - out.dst);
-            return true;
+        switch (g_loops.load(std::memory_order_relaxed)) {
+            case VtCp950Loops::kBlocks:
+                return Encode950Blocks<kHasSse2>(t, s, len, strict, def, usedDefault, out);
+            case VtCp950Loops::kPortableBlocks:
+                return Encode950PortableBlocks(t, s, len, strict, def, usedDefault, out);
+            case VtCp950Loops::kOneByOne:
+                break;
         }
     }
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(def);
+    const bool bPairDefault = IsLead(d[0]) && d[1];
+    size_t i = 0;
     while (i < len) {
         char16_t u = s[i++];
         if (u < 0x80) {
@@ -617,7 +689,7 @@ size_t Count950Encoded(const char16_t* s, size_t len, bool strict, const char* d
 
 }  // namespace
 
-void VtCp950UseBlockLoops(bool bUse) { g_bBlockLoops.store(bUse, std::memory_order_relaxed); }
+void VtCp950UseLoops(VtCp950Loops loops) { g_loops.store(loops, std::memory_order_relaxed); }
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
                         int cchWideChar) {

@@ -1,5 +1,5 @@
-// Code page 950: the block loops against the loops that take one character
-// at a time, on the same random texts (dense Chinese, ASCII with short
+// Code page 950: the block loops (with SSE2 and without) against the loops
+// that take one character at a time, on the same random texts (dense Chinese, ASCII with short
 // Chinese runs, and both with bytes and characters that do not map). Every
 // result must match: the units or bytes, the count, the size query, the
 // used-default flag and the error, for roomy, exact and too-small
@@ -123,22 +123,28 @@ std::vector<Outcome> AllEncodings(const std::u16string& text) {
     return all;
 }
 
-// Switches the block loops off for its lifetime.
-struct OneByOne {
-    OneByOne() { VtCp950UseBlockLoops(false); }
-    ~OneByOne() { VtCp950UseBlockLoops(true); }
+// Converts with the given loops for its lifetime.
+struct UseLoops {
+    explicit UseLoops(VtCp950Loops loops) { VtCp950UseLoops(loops); }
+    ~UseLoops() { VtCp950UseLoops(VtCp950Loops::kBlocks); }
 };
 
+// The block loops (with SSE2 on this machine, and without) against the
+// loops that take one character at a time.
 template <class Text, class Convert>
 void ExpectSameBothWays(const Text& text, Convert convert, const std::string& what) {
-    auto blocks = convert(text);
-    decltype(blocks) single;
+    decltype(convert(text)) reference;
     {
-        OneByOne off;
-        single = convert(text);
+        UseLoops one(VtCp950Loops::kOneByOne);
+        reference = convert(text);
     }
-    ASSERT_EQ(blocks.size(), single.size()) << what;
-    for (size_t k = 0; k < blocks.size(); ++k) ASSERT_EQ(blocks[k], single[k]) << what << ", call " << k;
+    for (VtCp950Loops loops : {VtCp950Loops::kBlocks, VtCp950Loops::kPortableBlocks}) {
+        UseLoops use(loops);
+        auto blocks = convert(text);
+        const char* name = loops == VtCp950Loops::kBlocks ? "blocks" : "portable blocks";
+        ASSERT_EQ(blocks.size(), reference.size()) << what << ", " << name;
+        for (size_t k = 0; k < blocks.size(); ++k) ASSERT_EQ(blocks[k], reference[k]) << what << ", " << name << ", call " << k;
+    }
 }
 
 // Random texts. Pieces: ASCII (the backslash and the zero byte among it),

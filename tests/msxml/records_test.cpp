@@ -199,6 +199,10 @@ TEST(DomRecords, FilesOfTheTaskFileShapeReadAsTheDomReadsThem)
         Utf16(u"<Result><Data><TaskRecord a='\u4E2D&#x4E2D;\r\n'/><x y='\U0001F600'/></Data></Result>", false, true),
         Utf16(u"<?xml version='1.0' encoding='utf-16'?><Result><Data><TaskRecord a='\u8A31'/></Data></Result>", true,
               false),
+        // Characters the ANSI code page does not have: "?" in the BSTR's
+        // conversion.
+        Doc("<TaskRecord a='&#x1F600;' b='&#xFFFD;1' c='x&#x10000;' />"),
+        "<Result><Data><TaskRecord a='\xF0\x9F\x98\x80' b='caf\xC3\xA9' c='\xE2\x98\x83'/></Data></Result>",
         // Deep and wide: only the open elements' names are held.
         Doc(std::string(100000, ' ') + Nest(20000) + "<TaskRecord a='after'/>"),
     };
@@ -275,11 +279,10 @@ TEST(DomRecords, EverythingElseIsLeftToTheLoad)
         Doc("<TaskRecord xml:a='1' />"),
         Doc("<TaskRecord a='\x80' />"),
         Doc("<x\xA4\xA4 a='1'/>"),
-        // Characters the ANSI code page does not have, in a record.
-        Doc("<TaskRecord a='&#x1F600;' />"),
-        Doc("<TaskRecord a='&#xA0;' />"),
-        Doc("<TaskRecord a='&#xFFFD;' />"),
-        "<Result><Data><TaskRecord a='\xF0\x9F\x98\x80'/></Data></Result>",
+        // A character the ANSI code page does not have that a number
+        // conversion takes for a blank, in a record.
+        Doc("<TaskRecord a='1&#xA0;' />"),
+        "<Result><Data><TaskRecord a='1\xC2\xA0'/></Data></Result>",
         "\xEF\xBB\xBF<?xml version='1.0' encoding='big5'?><Result><Data/></Result>",
         "<?xml version='1.0' encoding='iso-8859-1'?><Result><Data/></Result>",
         "<?xml version='1.1'?><Result><Data/></Result>",
