@@ -103,7 +103,9 @@ class CSharedTexts
 public:
 	enum { NOT_SHARED = -1 };
 
-	CSharedTexts() : m_arySeen(kFields * kSlots) {}
+	// Each slot's text is handed to the records through its CStringShares:
+	// one count of its buffer for many records.
+	CSharedTexts() : m_arySeen(kFields * kSlots), m_aryShares(kFields * kSlots) {}
 
 	// The field's text from its bytes: the seen text when it is the same,
 	// else a new one that the slot then keeps.
@@ -114,10 +116,14 @@ public:
 			*pStr = CString(p, nLen);
 			return;
 		}
-		CString& strSeen = Slot(nField, p, nLen);
+		size_t nSlot = Slot(nField, p, nLen);
+		CString& strSeen = m_arySeen[nSlot];
 		if (strSeen.GetLength() != nLen || memcmp((LPCTSTR)strSeen, p, (size_t)nLen) != 0)
+		{
+			m_aryShares[nSlot].GiveBack();
 			strSeen = CString(p, nLen);
-		*pStr = strSeen;
+		}
+		m_aryShares[nSlot].Share(strSeen, pStr);
 	}
 	// The same for a text that is already made.
 	void Share(int nField, CString* pStr)
@@ -126,11 +132,17 @@ public:
 		if (nField == NOT_SHARED || nLen == 0)
 			return;
 		const char* p = *pStr;
-		CString& strSeen = Slot(nField, p, nLen);
+		size_t nSlot = Slot(nField, p, nLen);
+		CString& strSeen = m_arySeen[nSlot];
 		if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
-			*pStr = strSeen;
+		{
+			m_aryShares[nSlot].Share(strSeen, pStr);
+		}
 		else
+		{
+			m_aryShares[nSlot].GiveBack();
 			strSeen = *pStr;
+		}
 	}
 
 private:
@@ -171,14 +183,15 @@ private:
 		h = (h ^ (h >> 29) ^ b) * 0xC4CEB9FE1A85EC53ull;
 		return (unsigned int)(h >> 40);
 	}
-	CString& Slot(int nField, const char* p, int nLen)
+	size_t Slot(int nField, const char* p, int nLen) const
 	{
-		return m_arySeen[(size_t)nField * kSlots + Hash(p, nLen) % kSlots];
+		return (size_t)nField * kSlots + Hash(p, nLen) % kSlots;
 	}
 
 	static const size_t kFields = 14;
 	static const size_t kSlots = 128;
 	std::vector<CString> m_arySeen;
+	std::vector<CStringShares> m_aryShares;
 };
 
 // The text lines of a field as a row shows them, without a copy of it.

@@ -22,6 +22,8 @@
 //   10,000 pushes updating held tasks      1,000 pushes
 //   saving the 100,000-record day file     write + fsync + rename of its bytes
 //   saving TaskRecord.xml, 100,000 tasks   write + fsync + rename of its bytes
+//     (with a host that answers the rule-data calls without logging them,
+//     and again with the recording host's log of every call)
 //   one arriving record (day of 100,000)   write + fsync + rename of the file
 //   CP950 decode / encode, dense Chinese   glibc iconv
 //   CP950 decode / encode, day-file text   glibc iconv
@@ -793,27 +795,36 @@ void CBoundaryBench::Saves()
 		fs::path file = Folder("BT") / "TaskRecord.xml";
 		std::string strBytes = ReadAll(file);
 		fs::path anchor = Folder("BT") / "anchor.xml";
-		double dModule = 0, dAnchor = 0;
 		// The reloads post a query click, which would empty the view (the
 		// host answers the request with nothing): the loop is not pumped
-		// until the series is over.
-		Alternate(
-		    [&] {
-			    double t = Now();
-			    pView->ReloadAccounts(FALSE);
-			    t = Now() - t;
-			    pView->ReloadAccounts(TRUE);
-			    return t;
-		    },
-		    [&] {
-			    double t = Now();
-			    WriteSyncRename(anchor, strBytes);
-			    return Now() - t;
-		    },
-		    &dModule, &dAnchor);
-		double dRatio = dModule / dAnchor;
-		Add("saving TaskRecord.xml, " + std::to_string(m_sz.nTaskFile) + " tasks", dModule, "write+fsync+rename", dAnchor,
-		    dRatio, "<= 2x", dRatio <= 2);
+		// until the series is over. The save makes one ConvertRawRuleData
+		// call per task: timed once with a host that answers them as a
+		// production host does (no call log) and once with the recording
+		// host, whose log of 100,000 calls is the test host's own cost.
+		for (bool bRecord : { false, true })
+		{
+			m_host.m_bRecordRuleData = bRecord;
+			double dModule = 0, dAnchor = 0;
+			Alternate(
+			    [&] {
+				    double t = Now();
+				    pView->ReloadAccounts(FALSE);
+				    t = Now() - t;
+				    pView->ReloadAccounts(TRUE);
+				    return t;
+			    },
+			    [&] {
+				    double t = Now();
+				    WriteSyncRename(anchor, strBytes);
+				    return Now() - t;
+			    },
+			    &dModule, &dAnchor);
+			double dRatio = dModule / dAnchor;
+			Add("saving TaskRecord.xml, " + std::to_string(m_sz.nTaskFile) + " tasks" +
+			        (bRecord ? ", recording host" : ""),
+			    dModule, "write+fsync+rename", dAnchor, dRatio, "<= 2x", dRatio <= 2);
+		}
+		m_host.m_bRecordRuleData = true;
 		pView->Release();
 		m_host.Pump();
 	}

@@ -306,8 +306,9 @@ void CRecordingHost::PrepareStartTasks(CPtrArray* pAryTaskRec)
 
 BOOL CRecordingHost::ConvertRawRuleData(CTaskRecord* pRecord, CString* pStrIn, CString* pStrOut)
 {
-	Record("ConvertRawRuleData", { pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>",
-	                               pStrIn != nullptr ? (LPCTSTR)*pStrIn : "<null>" });
+	if (m_bRecordRuleData)
+		Record("ConvertRawRuleData", { pRecord != nullptr ? (LPCTSTR)pRecord->strTaskID : "<null>",
+		                               pStrIn != nullptr ? (LPCTSTR)*pStrIn : "<null>" });
 	if (m_fnConvertRawRuleData)
 		return m_fnConvertRawRuleData(pRecord, pStrIn, pStrOut);
 	return FALSE;

@@ -68,6 +68,10 @@ public:
 	std::map<int, COLORREF> m_mapColors;
 	int m_nAccountRight = 1;
 	std::function<BOOL(CTaskRecord*, CString*, CString*)> m_fnConvertRawRuleData;
+	// A production host converts rule data without keeping a log of it; off,
+	// the calls are answered the same but not recorded (a benchmark times the
+	// module's save without the recorder's cost of 100,000 log entries).
+	bool m_bRecordRuleData = true;
 	std::map<std::string, std::pair<std::string, std::string>> m_mapProducts;  // text -> (ID, display)
 	std::string m_strUserID = "A123456";
 	bool m_bHasLog = true;

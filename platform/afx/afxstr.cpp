@@ -219,6 +219,39 @@ CString::CString(const CString& stringSrc) {
     }
 }
 
+// --- CStringShares ---
+
+void CStringShares::Share(const CString& str, CString* pStr) {
+    if (pStr->m_pchData == str.m_pchData) return;
+    CStringData* d = str.GetData();
+    bool mineLocked = pStr->m_pchData != EmptyChars() && pStr->GetData()->nRefs.load(std::memory_order_relaxed) < 0;
+    if (mineLocked || str.m_pchData == EmptyChars() || d->nRefs.load(std::memory_order_acquire) < 0) {
+        *pStr = str;
+        return;
+    }
+    if (d != m_pData) {
+        GiveBack();
+        m_pData = d;
+        m_nNextTake = 1;
+    }
+    if (m_nLeft == 0) {
+        // Taken from a string that holds the buffer: it cannot go meanwhile.
+        d->nRefs.fetch_add(m_nNextTake, std::memory_order_relaxed);
+        m_nLeft = m_nNextTake;
+        if (m_nNextTake < 1024) m_nNextTake *= 2;
+    }
+    m_nLeft--;
+    pStr->Release();
+    pStr->m_pchData = str.m_pchData;
+}
+
+void CStringShares::GiveBack() {
+    if (m_pData != nullptr && m_nLeft > 0 && m_pData->nRefs.fetch_sub(m_nLeft, std::memory_order_acq_rel) == m_nLeft)
+        FreeData(m_pData);
+    m_pData = nullptr;
+    m_nLeft = 0;
+}
+
 CString::CString(CString&& stringSrc) noexcept {
     CStringData* d = stringSrc.GetData();
     if (stringSrc.m_pchData != EmptyChars() && d->nRefs.load(std::memory_order_relaxed) >= 0) {

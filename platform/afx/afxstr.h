@@ -176,6 +176,7 @@ public:
     void AppendFormatVarArgs_(LPCTSTR lpszFormat, ...);
 
 private:
+    friend class CStringShares;
     LPTSTR m_pchData;
 
     void Init();
@@ -190,6 +191,37 @@ private:
 };
 
 static_assert(sizeof(CString) == sizeof(void*), "CString is one pointer to its characters");
+
+// Copies of a string that many strings are to share, for less than one
+// atomic change of the buffer's count each: the shares of a buffer are
+// counted in ahead, a few and then more at a time, handed out one by one,
+// and those left over go back when the object turns to another buffer or
+// goes away. A string made this way is an ordinary copy. One thread uses an
+// object at a time.
+class VT_API CStringShares {
+public:
+    CStringShares() = default;
+    ~CStringShares() { GiveBack(); }
+    CStringShares(CStringShares&& other) noexcept
+        : m_pData(other.m_pData), m_nLeft(other.m_nLeft), m_nNextTake(other.m_nNextTake) {
+        other.m_pData = nullptr;
+        other.m_nLeft = 0;
+    }
+
+    // *pStr = str.
+    void Share(const CString& str, CString* pStr);
+    // The shares not handed out go back (a buffer that no string holds any
+    // longer is freed).
+    void GiveBack();
+
+private:
+    CStringData* m_pData = nullptr;
+    long m_nLeft = 0;      // shares of m_pData counted in and not yet handed out
+    long m_nNextTake = 1;  // how many the next counting in takes
+
+    CStringShares(const CStringShares&) = delete;
+    CStringShares& operator=(const CStringShares&) = delete;
+};
 
 // A CString handed to a printf-style call of the platform passes its characters.
 inline LPCTSTR VtVarArg(const CString& s) { return static_cast<LPCTSTR>(s); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 namespace {
@@ -325,6 +327,52 @@ TEST(CString, FormatTakesCStringArguments) {
     s.Format("%s", "");
     EXPECT_TRUE(s.IsEmpty());
     TRACE("trace goes to stderr only when VT_TRACE is set: %s\n", folder);
+}
+
+// Shares handed out in bulk count like copies: every buffer is freed once,
+// when its last holder goes (the sanitizer build reports a leak or a double
+// free), and a locked string keeps its own characters.
+TEST(CString, SharesCountLikeCopies) {
+    CString a("shared text"), b("other text");
+    std::vector<CString> aryCopies(40);
+    {
+        CStringShares shares;
+        for (size_t i = 0; i < aryCopies.size(); i++)
+            shares.Share(i % 10 == 9 ? b : a, &aryCopies[i]);  // turning to b and back gives the rest back
+        EXPECT_EQ(static_cast<LPCTSTR>(aryCopies[0]), static_cast<LPCTSTR>(a));
+        EXPECT_EQ(static_cast<LPCTSTR>(aryCopies[9]), static_cast<LPCTSTR>(b));
+        EXPECT_GE(Refs(a), 37);
+    }
+    EXPECT_EQ(Refs(a), 37);
+    EXPECT_EQ(Refs(b), 5);
+
+    CString locked("mine");
+    locked.LockBuffer();
+    {
+        CStringShares shares;
+        shares.Share(a, &locked);
+        EXPECT_NE(static_cast<LPCTSTR>(locked), static_cast<LPCTSTR>(a));
+        EXPECT_STREQ(locked, "shared text");
+        EXPECT_EQ(Refs(a), 37);
+    }
+    locked.UnlockBuffer();
+
+    aryCopies.clear();
+    EXPECT_EQ(Refs(a), 1);
+    EXPECT_EQ(Refs(b), 1);
+
+    // Shares outlive the string they were taken from: the last of them
+    // frees the buffer.
+    std::vector<CString> aryLate(3);
+    {
+        CStringShares shares;
+        CString* pGone = new CString(CString("gone") + "!");
+        shares.Share(*pGone, &aryLate[0]);
+        shares.Share(*pGone, &aryLate[1]);
+        delete pGone;
+        EXPECT_STREQ(aryLate[1], "gone!");
+    }
+    aryLate.clear();
 }
 
 TEST(CString, RawBuffers) {
