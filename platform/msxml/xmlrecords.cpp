@@ -97,8 +97,10 @@ struct Tables {
     // character with an ANSI form, else the ANSI bytes it becomes: length in
     // bits 16-17, the bytes in bits 8-15 and 0-7.
     uint32_t pair[126][191];
-    // The pair becomes itself (bytes and length), which most do.
-    bool same[126][191];
+    // Per lead and trail (lead << 8 | trail, any bytes): the pair is a
+    // character that becomes itself (bytes and length), which most do; one
+    // lookup a pair, with no range checks, in a run of Chinese text.
+    bool same[0x10000];
     // The pair is a character (the DOM decodes it): 0, or the length of its
     // UTF-8 form.
     unsigned char utf8Len[126][191];
@@ -175,7 +177,7 @@ const Tables& tables()
                 n->utf8Len[lead - 0x81][trail - 0x40] = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
                 uint32_t v = ansiEntry(u);
                 n->pair[lead - 0x81][trail - 0x40] = v;
-                n->same[lead - 0x81][trail - 0x40] = v == ((2u << 16) | (lead << 8) | trail);
+                n->same[(lead << 8) | trail] = v == ((2u << 16) | (lead << 8) | trail);
             }
         }
         t = n;  // kept for the life of the process
@@ -281,6 +283,7 @@ private:
     Outcome endTag(const unsigned char*& p, const unsigned char* end);
     Outcome pi(const unsigned char*& p, const unsigned char* end);
     Outcome attributes(const unsigned char*& p, const unsigned char* end, bool convert, bool& empty);
+    bool isLastKey(size_t k, const unsigned char* q, const unsigned char* end) const;
     Outcome value(const unsigned char*& p, const unsigned char* end, unsigned char quote, bool convert, size_t& at,
                   size_t& len, bool& copied);
     bool appendRef(const unsigned char* name, size_t len, bool convert);
@@ -344,7 +347,15 @@ private:
     std::vector<Attr> m_attrs;
     std::string m_out;
     std::vector<VT_XML_ATTRIBUTE> m_given;
-    std::vector<std::string> m_lastNames;  // of the last tag checked: known to be distinct
+    // The names of the last tag checked, known to be distinct: each as its
+    // offset in m_lastKeys, where it stands followed by "=" and zeros up to
+    // a multiple of sixteen bytes (compared sixteen at a time).
+    struct LastName {
+        size_t at;
+        size_t len;
+    };
+    std::vector<LastName> m_lastNames;
+    std::vector<unsigned char> m_lastKeys;
     bool m_sameAsLast = false;             // the tag's names so far are those, in order
 };
 
@@ -984,25 +995,24 @@ Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bo
         // name that is the last record's name at this place followed by
         // "=" is that name (a name ends before "=").
         size_t k = m_attrs.size();
-        const std::string* pLast = m_sameAsLast && k < m_lastNames.size() ? &m_lastNames[k] : nullptr;
-        if (pLast != nullptr && static_cast<size_t>(end - q) > pLast->size() && q[pLast->size()] == '=' &&
-            std::memcmp(q, pLast->data(), pLast->size()) == 0) {
-            q += pLast->size();
+        if (m_sameAsLast && k < m_lastNames.size() && isLastKey(k, q, end)) {
+            a.nameLen = m_lastNames[k].len;
+            q += a.nameLen + 1;  // and its "="
         } else {
             m_sameAsLast = false;
             while (q < end && isNameChar(*q))
                 ++q;
             if (q == end)
                 return needMore();
-        }
-        a.nameLen = static_cast<size_t>(q - a.name);
-        while (q < end && isSpace(*q))
+            a.nameLen = static_cast<size_t>(q - a.name);
+            while (q < end && isSpace(*q))
+                ++q;
+            if (q == end)
+                return needMore();
+            if (*q != '=')
+                return kNo;
             ++q;
-        if (q == end)
-            return needMore();
-        if (*q != '=')
-            return kNo;
-        ++q;
+        }
         while (q < end && isSpace(*q))
             ++q;
         if (q == end)
@@ -1053,17 +1063,21 @@ Outcome Reader::value(const unsigned char*& q, const unsigned char* end, unsigne
                 q += __builtin_ctz(mask);
             }
 #endif
+            if (*q >= 0x80 && big5) {
+                // A run of big5 pairs that are their own ANSI bytes. Their
+                // trail bytes are never "<", "&" or a quote.
+                const unsigned char* r = q;
+                while (end - r >= 2 && t.same[(r[0] << 8) | r[1]])
+                    r += 2;
+                if (r == q)
+                    break;
+                q = r;
+                continue;
+            }
             unsigned char c = cls[*q];
             if (c == kPlain || ((c == kApos || c == kQuot) && c != closing)) {
                 ++q;
                 continue;
-            }
-            if (c == kLead && big5 && end - q >= 2) {
-                unsigned trail = q[1];
-                if (trail >= 0x40 && trail <= 0xFE && t.same[*q - 0x81][trail - 0x40]) {
-                    q += 2;
-                    continue;
-                }
             }
             break;
         }
@@ -1223,9 +1237,37 @@ bool Reader::noDuplicates()
     if (n < 2)
         return true;  // kept: a list that needed no search is not worth keeping
     m_lastNames.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        m_lastNames[i].assign(reinterpret_cast<const char*>(m_attrs[i].name), m_attrs[i].nameLen);
+    m_lastKeys.clear();
+    for (size_t i = 0; i < n; ++i) {
+        m_lastNames[i] = {m_lastKeys.size(), m_attrs[i].nameLen};
+        m_lastKeys.insert(m_lastKeys.end(), m_attrs[i].name, m_attrs[i].name + m_attrs[i].nameLen);
+        m_lastKeys.push_back('=');
+        m_lastKeys.resize((m_lastKeys.size() + 15) & ~size_t(15), 0);
+    }
     return true;
+}
+
+// Whether the bytes at q are the last tag's k-th name followed by "=".
+bool Reader::isLastKey(size_t k, const unsigned char* q, const unsigned char* end) const
+{
+    const LastName& last = m_lastNames[k];
+    const unsigned char* key = m_lastKeys.data() + last.at;
+    size_t n = last.len + 1;  // with the "="
+#ifdef __SSE2__
+    size_t padded = (n + 15) & ~size_t(15);  // what m_lastKeys holds of it
+    if (static_cast<size_t>(end - q) >= padded) {
+        for (size_t i = 0; i < padded; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+            unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            if ((eq & want) != want)
+                return false;
+        }
+        return true;
+    }
+#endif
+    return static_cast<size_t>(end - q) >= n && std::memcmp(q, key, n) == 0;
 }
 
 }  // namespace
