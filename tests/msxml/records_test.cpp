@@ -227,6 +227,49 @@ TEST(DomRecords, FilesOfTheTaskFileShapeReadAsTheDomReadsThem)
     }
 }
 
+// Records that repeat the last one's names and then change them: each gets
+// its own names and values (a long name that differs past its sixteenth
+// byte, one that is the start of the last one's or goes on past it, space
+// before "="), and a repeated name is still refused as the DOM refuses it.
+// Runs of big5 pairs with one that does not stay as it is, at every place.
+TEST(DomRecords, RecordsThatChangeTheLastOnesNamesGiveTheirOwn)
+{
+    Scratch scratch;
+    const std::string repeat = "<TaskRecord strRawSettingData='1' nHisSaveTime='2' />\n";
+    const std::string read[] = {
+        repeat + repeat + "<TaskRecord strRawSettingDatX='3' nHisSaveTime='4' />\n" + repeat,
+        repeat + repeat + "<TaskRecord strRawSettingDat='3' nHisSaveTimeX='4' />\n" + repeat,
+        repeat + repeat + "<TaskRecord strRawSettingData ='3' nHisSaveTime\t= '4' />\n<TaskRecord nHisSaveTime='5' />",
+        repeat + "<TaskRecord strRawSettingData='\xA4\xA4\xA2\xCC\xA4\xA4' nHisSaveTime='\xA2\xCC\xA4\xA4' />" +
+            "<TaskRecord strRawSettingData='\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA4\xA2\xCC' "
+            "nHisSaveTime='\xA4\xA4\xA4@x\xA4\xE5&amp;' />",
+    };
+    for (const std::string& records : read) {
+        SCOPED_TRACE(records);
+        VARIANT src = scratch.Write(Doc(records));
+        IVtXmlRecordDocument* doc = NewDoc();
+        Collect fast;
+        EXPECT_EQ(doc->readRecords(src, "Result", "Data", "TaskRecord", &fast), S_OK);
+        doc->Release();
+        std::vector<std::string> names;
+        for (const Record& r : fast.records)
+            for (const auto& kv : r)
+                names.push_back(kv.first);
+        std::vector<Record> dom;
+        EXPECT_TRUE(DomRecords(src, names, &dom));
+        EXPECT_EQ(fast.records, dom);
+        VariantClear(&src);
+    }
+    VARIANT src = scratch.Write(Doc(repeat + repeat + "<TaskRecord strRawSettingData='1' strRawSettingData='2' />"));
+    IVtXmlRecordDocument* doc = NewDoc();
+    Collect fast;
+    EXPECT_EQ(doc->readRecords(src, "Result", "Data", "TaskRecord", &fast), S_FALSE);
+    doc->Release();
+    std::vector<Record> dom;
+    EXPECT_FALSE(DomRecords(src, {"strRawSettingData"}, &dom));
+    VariantClear(&src);
+}
+
 // Anything else is left to the load: files the DOM refuses, and files of
 // other shapes.
 TEST(DomRecords, EverythingElseIsLeftToTheLoad)
