@@ -5,7 +5,8 @@
 //   controls, columns, day range ............ InitControls, InitDateRange, GetMonthsBefore, InitReportHeader
 //   query ................................... InitData, PrepareQuery, QueryTaskRecs
 //   in-cell button .......................... OnItemButtonClick
-//   rows (virtual mode) ..................... AddRecords, AddRecord, FindRowIndex, ClearTaskRecs
+//   rows (virtual mode) ..................... AddRecords, AddRecord, FindRowIndex, FindRowOfRecord,
+//                                             ClearTaskRecs
 //   arriving records ........................ UpdateTaskRecs, UpdateOneTaskRec
 //   removal by the host ..................... OnRemoveTaskRec (WM_REMOVE_TASKREC)
 //   text services of the virtual record ..... GetCellText, GetRowHeightText, BuildRowHeightText, CountLines
@@ -351,6 +352,18 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 	return (int)m_aryRowTaskRec.GetSize();
 }
 
+// The row that shows this very record; the number of rows when none does.
+// Records of other days can carry the same task ID, and the first of them in
+// the list may be filtered out while a later one has a row: the row of the
+// record the list search found is known only by its pointer, never by the ID.
+int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord) const
+{
+	for (int i = 0; i < m_aryRowTaskRec.GetSize(); i++)
+		if (m_aryRowTaskRec.GetAt(i) == pRecord)
+			return i;
+	return (int)m_aryRowTaskRec.GetSize();
+}
+
 void CViewHisTaskRecord::ClearTaskRecs()
 {
 	if (m_aryTaskRec.GetSize() > 0)
@@ -585,13 +598,15 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 			{
 				pOld = pRec;
 				nListIndex = i;
-				nRowIndex = FindRowIndex(&pCopy->strTaskID);
+				nRowIndex = FindRowOfRecord(pRec);
 			}
 		}
 	}
 	else
 	{
 		pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
+		if (pOld != NULL)
+			nRowIndex = FindRowOfRecord(pOld);
 	}
 	if (pOld != NULL)
 	{
@@ -619,7 +634,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 				continue;
 			if (nListPos == nCount)
 				nListPos = i;
-			int nRow = FindRowIndex(&pRec->strTaskID);
+			int nRow = FindRowOfRecord(pRec);
 			if (nRow >= 0 && nRow < m_aryRowTaskRec.GetSize())
 			{
 				nRowPos = nRow;
@@ -663,8 +678,10 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 		m_dayFileMemo.ForgetLent();  // the base frees the record
 		int nListIndex = -1;
 		int nRowIndex = -1;
-		if (FindTaskRec(&pGiven->strTaskID, &nListIndex, &nRowIndex) != NULL && nRowIndex >= 0 &&
-		    nRowIndex < m_aryRowTaskRec.GetSize())
+		CTaskRecord* pFound = FindTaskRec(&pGiven->strTaskID, &nListIndex, &nRowIndex);
+		if (pFound != NULL)
+			nRowIndex = FindRowOfRecord(pFound);
+		if (pFound != NULL && nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
 			m_aryRowTaskRec.RemoveAt(nRowIndex);
 	}
 

@@ -52,6 +52,7 @@ public:
 	virtual BOOL LoadTaskFile();
 	virtual BOOL SaveTaskFile();
 	virtual int  FindRowIndex(const CString* pStrTaskID);
+	int          FindRowOfRecord(const CTaskRecord* pRecord) const;
 	virtual void ClearTaskRecs();
 
 	// Text services of the virtual record
