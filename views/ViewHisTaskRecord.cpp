@@ -604,7 +604,8 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	}
 	else
 	{
-		pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, &nRowIndex);
+		// The row is the record's own (below), so the search walks no rows.
+		pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, NULL);
 		if (pOld != NULL)
 			nRowIndex = FindRowOfRecord(pOld);
 	}
@@ -678,7 +679,7 @@ LRESULT CViewHisTaskRecord::OnRemoveTaskRec(WPARAM wParam, LPARAM lParam)
 		m_dayFileMemo.ForgetLent();  // the base frees the record
 		int nListIndex = -1;
 		int nRowIndex = -1;
-		CTaskRecord* pFound = FindTaskRec(&pGiven->strTaskID, &nListIndex, &nRowIndex);
+		CTaskRecord* pFound = FindTaskRec(&pGiven->strTaskID, &nListIndex, NULL);
 		if (pFound != NULL)
 			nRowIndex = FindRowOfRecord(pFound);
 		if (pFound != NULL && nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
