@@ -784,6 +784,23 @@ bool CRunner::Step(const Op& op, std::string& strError)
 				modelFired.Click(nNow, op.b);
 			}
 		}
+		else if (op.c == 3)
+		{
+			// The release over another button fires nothing: only the pressed
+			// button under the release fires, and 代入's cell is not 刪's.
+			CRect rcOther, rcOtherItem;
+			CItemButton* pOther = op.b < 3 ? ButtonOf(pRecord->GetItem(1), (op.b + 1) % 3)
+			                               : ButtonOf(pRecord->GetItem(1), 0);
+			if (pOther != nullptr && s.RowItemRect(0, nRow, 1, rcOtherItem))
+				rcOther = pOther->m_rcButton;
+			if (rcOther.IsRectEmpty() || !rcOtherItem.PtInRect(rcOther.CenterPoint()))
+			{
+				s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONUP);
+				m.Click(nRow, op.b);
+				break;
+			}
+			s.Mouse(hGrid, rcOther.CenterPoint(), WM_LBUTTONUP);
+		}
 		else
 		{
 			s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONUP);

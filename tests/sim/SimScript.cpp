@@ -146,7 +146,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		case OP_CLICK:
 			op.a = a;
 			op.b = b % 4;
-			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : 0;
+			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : c % 8 == 6 ? 3 : 0;
 			if (op.c == 1)
 				ReadRecs(r, op);
 			break;

@@ -30,7 +30,8 @@ enum OpKind : uint8_t {
 	OP_SELECT,       // a = view, b = combo item
 	OP_QUERY,        // a = stock text (current view): type it and press 查詢
 	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入); between press and release
-	                 // c = 1: the host pushes recs, c = 2: the grid loses the mouse capture
+	                 // c = 1: the host pushes recs, c = 2: the grid loses the mouse capture;
+	                 // c = 3: released over another button of the row (刪 -> 啟 -> 停 -> 刪, 代入 -> 刪): nothing fires
 	OP_CHECK,        // a = row: click its check box
 	OP_HEADER,       // click the check column's header
 	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel
