@@ -44,7 +44,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "remove", 5, "task", "view", nullptr },
 	{ "setuserid", 3, "view", "user", nullptr },
 	{ "host", 10, "what", "value", nullptr },
-	{ "reload", 8, "view", "flag", nullptr },
+	{ "reload", 8, "view", "flag", "between" },
 	{ "select", 12, "view", "item", nullptr },
 	{ "query", 10, "stock", nullptr, nullptr },
 	{ "click", 50, "row", "button", "between" },
@@ -52,7 +52,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "header", 5, nullptr, nullptr, nullptr },
 	{ "menu", 5, "item", nullptr, nullptr },
 	{ "command", 14, "which", nullptr, "duringbox" },
-	{ "range", 10, "kind", nullptr, nullptr },
+	{ "range", 10, "kind", nullptr, "between" },
 	{ "hisclick", 6, "row", nullptr, nullptr },
 	{ "scroll", 4, "view", "how", nullptr },
 	{ "resize", 3, "size", nullptr, nullptr },
@@ -134,13 +134,19 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 			op.b = op.a == HOST_ACCOUNTS ? b % kAccountVariants : op.a == HOST_USER ? b % kUserCount
 			       : op.a == HOST_RIGHT ? b % 3 : b % 2;
 			break;
-		case OP_RELOAD: op.a = a % 2; op.b = b % 2; break;
+		case OP_RELOAD:
+			op.a = a % 2;
+			op.b = b % 2;
+			op.c = c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
+			if (op.c != 0)
+				ReadRecs(r, op);
+			break;
 		case OP_SELECT: op.a = a % 2; op.b = b % 6; break;
 		case OP_QUERY: op.a = a % kStockTextCount; break;
 		case OP_CLICK:
 			op.a = a;
 			op.b = b % 4;
-			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : 0;
+			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : c % 8 == 6 ? 3 : 0;
 			if (op.c == 1)
 				ReadRecs(r, op);
 			break;
@@ -152,7 +158,12 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 			if (op.c)
 				ReadRecs(r, op);
 			break;
-		case OP_RANGE: op.a = a % kRangeKinds; break;
+		case OP_RANGE:
+			op.a = a % kRangeKinds;
+			op.c = c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
+			if (op.c != 0)
+				ReadRecs(r, op);
+			break;
 		case OP_SCROLL: op.a = a % 2; op.b = b % 4; break;
 		case OP_RESIZE: op.a = a % kResizeKinds; break;
 		case OP_CLOCK: op.a = a % kClockSteps; break;
