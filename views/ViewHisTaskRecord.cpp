@@ -30,6 +30,7 @@
 #include "TraceSink.h"
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
+#include "TaskFileLines.h"
 #include "HistoryDayFile.h"
 #include "RecordsFreeing.h"
 
@@ -834,16 +835,83 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 }
 
 // The sink of a day file's text while it is saved: the bytes go to the file
-// and into the hash the memo keeps of them.
+// and into the hash the memo keeps of them (which a worker may compute; see
+// AppendLinesInOrder).
+struct CDayFileHash : public CTaskFileTextSink
+{
+	CDayFileMemo::CBytesHash m_hash;
+	void OnText(const char* p, size_t n) override { m_hash.Add(p, n); }
+};
 struct CDayFileSave : public CTaskFileTextSink
 {
 	CTaskFileWriter m_file;
-	CDayFileMemo::CBytesHash m_hash;
+	CDayFileHash m_hash;
 	void OnText(const char* p, size_t n) override
 	{
-		m_hash.Add(p, n);
+		m_hash.OnText(p, n);
 		m_file.OnText(p, n);
 	}
+};
+
+// The record lines of a day file, a range at a time on any thread (see
+// TaskFileLines.h). Whether a read of the new file gives the list's own
+// records back as they are is asked of each record as its line is written,
+// while its texts are at hand, by a check of the line's range: the checks,
+// taken in the order of the ranges, answer for the whole file.
+class CDayFileLines : public CTaskFileLines
+{
+public:
+	// bCheck: the records are to be checked.
+	CDayFileLines(const CPtrArray& aryWrite, BOOL bCheck, int nThreads) : m_aryWrite(aryWrite)
+	{
+		if (!bCheck)
+			return;
+		size_t nRanges = CountLineRanges((size_t)aryWrite.GetSize(), nThreads);
+		m_aryChecks.reserve(nRanges);
+		for (size_t i = 0; i < nRanges; i++)
+			m_aryChecks.emplace_back(std::min((size_t)aryWrite.GetSize(), (size_t)aryWrite.GetSize() / nRanges + 1024));
+	}
+
+	void AppendRange(CTaskFileText& text, size_t nRange, size_t nFirst, size_t nEnd) override
+	{
+		CDayFileMemo::CReadsBackCheck* pCheck = nRange < m_aryChecks.size() ? &m_aryChecks[nRange] : NULL;
+		for (size_t i = nFirst; i < nEnd; i++)
+		{
+			PrefetchLinesAhead(m_aryWrite, (int)i, PrefetchDayFileLine);
+			CTaskRecord* p = (CTaskRecord*)m_aryWrite.GetAt((INT_PTR)i);
+			BOOL bTextsReadBack = AppendDayFileLine(text, p);
+			if (pCheck != NULL)
+				pCheck->Add(p, bTextsReadBack);
+		}
+	}
+
+	// TRUE with the records themselves, in order, and their largest line
+	// count when every record was checked and reads back as it is.
+	BOOL TakeRecords(std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+	{
+		pAryRecords->clear();
+		*pnLines = 0;
+		if (m_aryChecks.empty())
+			return FALSE;
+		std::vector<CTaskRecord*> aryRange;
+		for (CDayFileMemo::CReadsBackCheck& check : m_aryChecks)
+		{
+			int nLines = 0;
+			if (!check.TakeRecords(&aryRange, &nLines))
+			{
+				pAryRecords->clear();
+				*pnLines = 0;
+				return FALSE;
+			}
+			pAryRecords->insert(pAryRecords->end(), aryRange.begin(), aryRange.end());
+			*pnLines = std::max(*pnLines, nLines);
+		}
+		return TRUE;
+	}
+
+private:
+	const CPtrArray& m_aryWrite;
+	std::vector<CDayFileMemo::CReadsBackCheck> m_aryChecks;  // one for each range
 };
 
 BOOL CViewHisTaskRecord::SaveTaskFile()
@@ -902,13 +970,13 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 
 	// The text goes to the file as it is built, a chunk at a time (a large
 	// day's text is never held whole, and the disk writes one chunk while
-	// the next is built), hashed on its way for the memo. Whether a read of
-	// the new file gives the list's own records back as they are is asked of
-	// each record as its line is written, while its texts are at hand.
+	// the next is built), hashed on its way for the memo. A large day's
+	// lines are built on several threads; the file and the hash get them
+	// here, in order.
 	CString strFileName = GetDayFileName(strToday);
 	CDayFileSave file;
 	const BOOL bOwnRecords = aryKept.GetSize() == 0;
-	CDayFileMemo::CReadsBackCheck readsBack(bOwnRecords ? (size_t)aryWrite.GetSize() : 0);
+	const int nThreads = GetTextThreadCount();
 	std::vector<CTaskRecord*> aryReadBack;
 	int nReadBackLines = 0;
 	BOOL bReadBackLent = FALSE;
@@ -918,22 +986,16 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	{
 		if (OpenSaveFile(strFileName, &file.m_file))
 		{
+			CDayFileLines lines(aryWrite, bOwnRecords, nThreads);
 			CTaskFileText doc(&file);
 			doc.AppendDocumentHead(strSaveTime, strToday);
-			for (int i = 0; i < aryWrite.GetSize(); i++)
-			{
-				PrefetchLinesAhead(aryWrite, i, PrefetchDayFileLine);
-				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
-				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
-				if (bOwnRecords)
-					readsBack.Add(p, bTextsReadBack);
-			}
+			AppendLinesInOrder(doc, (size_t)aryWrite.GetSize(), lines, nThreads, &file.m_file, &file.m_hash);
 			doc.AppendDocumentTail();
 			doc.Flush();
 			// What a read of the new file will give, while the kept records
 			// exist: the list's records themselves when each is its own and
 			// reads back as it is; else new ones that read back as written.
-			bReadBackLent = bOwnRecords && readsBack.TakeRecords(&aryReadBack, &nReadBackLines);
+			bReadBackLent = lines.TakeRecords(&aryReadBack, &nReadBackLines);
 			bReadBack = bReadBackLent || CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 			bSaved = file.m_file.Commit();
 		}
@@ -960,7 +1022,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		if (bSaved)
 			RememberWrittenTaskFile(strPath, file.m_file.GetSize());
 		if (bSaved && bReadBack)
-			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.Get(), std::move(aryReadBack),
+			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.m_hash.Get(), std::move(aryReadBack),
 			                            nReadBackLines, bReadBackLent);
 		else
 			m_dayFileMemo.Forget(strPath);

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -751,6 +752,54 @@ TEST_F(HisViewTest, ALargeDayIsSavedWholeOrNotAtAll)
 	}
 	m_pView->ReloadAccounts(FALSE);
 	EXPECT_EQ(ReadTestFile(DayFile(kNow)), strSaved);
+}
+
+// A record line with every field, as the view writes it: texts that need
+// escaping, double-byte texts, a line feed, lengths that differ from line to
+// line, and one value longer than the chunks the text is written in.
+std::string FullLine(int i, __time32_t nHisSave)
+{
+	static const char* const aStatus[] = { "已完成", "&lt;x&gt;", "", "a&amp;b" };
+	const __time32_t nSet = nHisSave - 3600 - i % 500;
+	std::ostringstream os;
+	os << "<TaskRecord strRuleID='R" << i % 7 << "' strTaskID='T" << i << "' nStatus='" << (i % 3) * 8
+	   << "' strStatus='" << aStatus[i % 4] << "' strAccount='帳號&apos;" << i % 3 << "&apos;' strAccTradeID='A"
+	   << 1 + i % 2 << "' nAccType='" << i % 7 << "' nSetTime='" << nSet << "' strTouchProdID='P" << i
+	   << "' strTYPE='&quot;T&quot;' strTouchCond='a&gt;b&#10;c' strTouchAct='act' strOrderProdID='O"
+	   << i % 11 << "' strOrderCond='" << std::string((size_t)(i % 53), 'c') << "' strPursuePrice='3' strSeperate='5/2' nSendCount='"
+	   << i % 9 << "' strRawSettingData='" << (i == 4500 ? std::string(300 * 1024, 's') : std::string((size_t)(i % 97), 's'))
+	   << "' strRawRuleData='D&apos;' SetTimeFormat='" << LocalText(nSet, "%Y%m%d-%H%M%S") << "' nHisSaveTime='"
+	   << nHisSave << "' HisSaveFormat='" << LocalText(nHisSave, "%Y%m%d-%H%M%S") << "' />\n";
+	return os.str();
+}
+
+// A large day's lines are built in ranges on several threads (ranges of
+// 1,024 lines, from 4,096 lines on): around every split, and for a day of
+// many records, the save gives the file's bytes back as they were.
+TEST_F(HisViewTest, ASavedDayIsTheSameBytesForEveryRecordCount)
+{
+	for (int nRecords : { 0, 1, 4095, 4096, 4097, 5120, 5121, 12000 })
+	{
+		SCOPED_TRACE(nRecords);
+		std::string strLines;
+		for (int i = 0; i < nRecords; i++)
+			strLines += FullLine(i, kNow - 10 - i);
+		WriteTestFile(DayFile(kNow), DayXml(strLines));
+		Open();
+		m_pView->ReloadAccounts(FALSE);
+		const std::string strExpected =
+			"<?xml version='1.0' encoding='big5'?>\n<Result SaveTime='20261222-101500'>\n<Data SaveDate='20261222'>\n" +
+			strLines + "</Data>\n</Result>";
+		const std::string strSaved = ReadTestFile(DayFile(kNow));
+		// Where they differ, rather than megabytes of text.
+		size_t nAt = std::mismatch(strSaved.begin(), strSaved.end(), strExpected.begin(), strExpected.end()).first -
+		             strSaved.begin();
+		EXPECT_EQ(nAt, strExpected.size()) << strSaved.substr(nAt, 80);
+		EXPECT_EQ(strSaved.size(), strExpected.size());
+		m_pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+		Release();
+	}
 }
 
 // ---------------------------------------------------------------------------
