@@ -245,13 +245,14 @@ int FormatLocal(__time32_t t, BOOL bWithTime, char* psz)
 
 void CTaskFileText::Grow(size_t n)
 {
-	if (m_pSink != NULL)
+	if (IsChunked())
 	{
 		// The chunk is full: it goes to the sink and its buffer takes the
 		// next one. A chunk is TEXT_CHUNK bytes, or one value that asks for
 		// more room (AppendAttr then ends the chunk with it); a buffer grown
 		// for such a value is kept, but later chunks are again filled only
-		// to TEXT_CHUNK.
+		// to TEXT_CHUNK. A chunk kept whole takes its buffer with it: the
+		// next one is built in a spare string of the chunk sink.
 		Flush();
 		size_t nChunk = std::max(n, (size_t)TEXT_CHUNK);
 		if (m_p == NULL || nChunk > m_nBuffer)
@@ -260,6 +261,8 @@ void CTaskFileText::Grow(size_t n)
 				AfxThrowMemoryException();
 			if (m_p != NULL)
 				m_str.ReleaseBuffer(0);
+			else if (m_pChunks != NULL)
+				m_str = m_pChunks->TakeSpare();
 			m_p = m_str.GetBuffer((int)nChunk);
 			m_nBuffer = nChunk;
 		}
@@ -288,6 +291,17 @@ void CTaskFileText::Finish()
 
 void CTaskFileText::Flush()
 {
+	if (m_pChunks != NULL && m_nLength > 0)
+	{
+		m_str.ReleaseBuffer((int)m_nLength);
+		m_p = NULL;
+		m_nLength = 0;
+		m_nCapacity = 0;
+		m_nBuffer = 0;
+		m_pChunks->KeepChunk(std::move(m_str));
+		m_str.Empty();
+		return;
+	}
 	if (m_pSink == NULL || m_nLength == 0)
 		return;
 	m_pSink->OnText(m_p, m_nLength);
@@ -383,7 +397,7 @@ bool CTaskFileText::AppendAttr(const CString& strValue)
 	m_nLength += (size_t)(pOut - pStart);
 	// The room made for a value larger than a chunk is not filled further:
 	// the chunk ends with it.
-	if (m_nCapacity > (size_t)TEXT_CHUNK && m_pSink != NULL)
+	if (m_nCapacity > (size_t)TEXT_CHUNK && IsChunked())
 		m_nCapacity = std::max(m_nLength, (size_t)TEXT_CHUNK);
 	return bSame && p - pIn == strValue.GetLength();
 }

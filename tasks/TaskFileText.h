@@ -29,15 +29,34 @@ protected:
 	~CTaskFileTextSink() = default;
 };
 
+// Takes the chunks of a text whole, as the strings they were built in, for
+// a text that is built now and handed on later (TaskFileLines.h): each full
+// chunk is kept (KeepChunk), and the next one is built in the buffer of a
+// string given back earlier (TakeSpare; an empty string when there is none).
+class CTaskFileChunkSink
+{
+public:
+	virtual void KeepChunk(CString&& strChunk) = 0;
+	virtual CString TakeSpare() = 0;
+
+protected:
+	~CTaskFileChunkSink() = default;
+};
+
 class CTaskFileText
 {
 public:
-	CTaskFileText() : m_pSink(NULL), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0) {}
+	CTaskFileText() : m_pSink(NULL), m_pChunks(NULL), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0) {}
 	// The text goes to the sink in chunks of about TEXT_CHUNK bytes (Flush
 	// hands over the rest); GetText and GetBytes then give only what is not
 	// handed over yet.
 	explicit CTaskFileText(CTaskFileTextSink* pSink)
-		: m_pSink(pSink), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0)
+		: m_pSink(pSink), m_pChunks(NULL), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0)
+	{
+	}
+	// The same chunks, each handed over as its string.
+	explicit CTaskFileText(CTaskFileChunkSink* pChunks)
+		: m_pSink(NULL), m_pChunks(pChunks), m_p(NULL), m_nLength(0), m_nCapacity(0), m_nBuffer(0)
 	{
 	}
 	enum { TEXT_CHUNK = 256 * 1024 };
@@ -81,6 +100,7 @@ public:
 
 	// Hands what is built to the sink.
 	void Flush();
+	CTaskFileTextSink* GetSink() const { return m_pSink; }
 
 	// The text: the string the text was built in, handed over without a copy.
 	CString GetText();
@@ -97,8 +117,11 @@ private:
 	void Grow(size_t n);
 	// Ends the writing: the string holds the text.
 	void Finish();
+	// The text goes on in chunks (to a sink of either kind).
+	bool IsChunked() const { return m_pSink != NULL || m_pChunks != NULL; }
 
-	CTaskFileTextSink* m_pSink;
+	CTaskFileTextSink*  m_pSink;
+	CTaskFileChunkSink* m_pChunks;
 	// The text is written straight into the buffer of a CString (no copy
 	// when it is handed over); m_p is that buffer while the text grows.
 	CString m_str;

@@ -30,7 +30,9 @@
 #include "TraceSink.h"
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
+#include "TaskFileLines.h"
 #include "HistoryDayFile.h"
+#include "RecordsFreeing.h"
 
 #include <algorithm>
 #include <map>
@@ -83,6 +85,8 @@ CViewHisTaskRecord::~CViewHisTaskRecord()
 	// The row list only points into the task list, which the base frees.
 	m_aryRowTaskRec.RemoveAll();
 	FreeParked(FALSE);
+	// No record of this view is freed after it.
+	JoinRecordFrees();
 }
 
 // ---------------------------------------------------------------------------
@@ -364,6 +368,28 @@ int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord) const
 	return (int)m_aryRowTaskRec.GetSize();
 }
 
+// Puts the records of the list, which nothing points at any more, aside to
+// be freed off the trader's path (RecordsFreeing.h), and empties it.
+static void FreeListLater(CPtrArray& aryList)
+{
+	std::vector<CTaskRecord*> aryFree;
+	try
+	{
+		aryFree.reserve((size_t)aryList.GetSize());
+		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
+			if (aryList.GetAt(i) != NULL)
+				aryFree.push_back((CTaskRecord*)aryList.GetAt(i));
+	}
+	catch (...)
+	{
+		aryFree.clear();
+		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
+			delete (CTaskRecord*)aryList.GetAt(i);
+	}
+	aryList.RemoveAll();
+	FreeRecordsLater(std::move(aryFree));
+}
+
 void CViewHisTaskRecord::ClearTaskRecs()
 {
 	if (m_aryTaskRec.GetSize() > 0)
@@ -386,9 +412,10 @@ void CViewHisTaskRecord::ClearTaskRecs()
 		}
 		else
 		{
-			// The records the day-file memo lent go back to it; the base
-			// frees the others.
+			// The records the day-file memo lent go back to it; the others
+			// are freed.
 			m_dayFileMemo.TakeBack(m_aryTaskRec);
+			FreeListLater(m_aryTaskRec);
 		}
 	}
 	CTaskViewBase::ClearTaskRecs();
@@ -808,16 +835,83 @@ void CViewHisTaskRecord::GetKeptTodayRecs(const CString& strToday, CPtrArray* pA
 }
 
 // The sink of a day file's text while it is saved: the bytes go to the file
-// and into the hash the memo keeps of them.
+// and into the hash the memo keeps of them (which a worker may compute; see
+// AppendLinesInOrder).
+struct CDayFileHash : public CTaskFileTextSink
+{
+	CDayFileMemo::CBytesHash m_hash;
+	void OnText(const char* p, size_t n) override { m_hash.Add(p, n); }
+};
 struct CDayFileSave : public CTaskFileTextSink
 {
 	CTaskFileWriter m_file;
-	CDayFileMemo::CBytesHash m_hash;
+	CDayFileHash m_hash;
 	void OnText(const char* p, size_t n) override
 	{
-		m_hash.Add(p, n);
+		m_hash.OnText(p, n);
 		m_file.OnText(p, n);
 	}
+};
+
+// The record lines of a day file, a range at a time on any thread (see
+// TaskFileLines.h). Whether a read of the new file gives the list's own
+// records back as they are is asked of each record as its line is written,
+// while its texts are at hand, by a check of the line's range: the checks,
+// taken in the order of the ranges, answer for the whole file.
+class CDayFileLines : public CTaskFileLines
+{
+public:
+	// bCheck: the records are to be checked.
+	CDayFileLines(const CPtrArray& aryWrite, BOOL bCheck, int nThreads) : m_aryWrite(aryWrite)
+	{
+		if (!bCheck)
+			return;
+		size_t nRanges = CountLineRanges((size_t)aryWrite.GetSize(), nThreads);
+		m_aryChecks.reserve(nRanges);
+		for (size_t i = 0; i < nRanges; i++)
+			m_aryChecks.emplace_back(std::min((size_t)aryWrite.GetSize(), (size_t)aryWrite.GetSize() / nRanges + 1024));
+	}
+
+	void AppendRange(CTaskFileText& text, size_t nRange, size_t nFirst, size_t nEnd) override
+	{
+		CDayFileMemo::CReadsBackCheck* pCheck = nRange < m_aryChecks.size() ? &m_aryChecks[nRange] : NULL;
+		for (size_t i = nFirst; i < nEnd; i++)
+		{
+			PrefetchLinesAhead(m_aryWrite, (int)i, PrefetchDayFileLine);
+			CTaskRecord* p = (CTaskRecord*)m_aryWrite.GetAt((INT_PTR)i);
+			BOOL bTextsReadBack = AppendDayFileLine(text, p);
+			if (pCheck != NULL)
+				pCheck->Add(p, bTextsReadBack);
+		}
+	}
+
+	// TRUE with the records themselves, in order, and their largest line
+	// count when every record was checked and reads back as it is.
+	BOOL TakeRecords(std::vector<CTaskRecord*>* pAryRecords, int* pnLines)
+	{
+		pAryRecords->clear();
+		*pnLines = 0;
+		if (m_aryChecks.empty())
+			return FALSE;
+		std::vector<CTaskRecord*> aryRange;
+		for (CDayFileMemo::CReadsBackCheck& check : m_aryChecks)
+		{
+			int nLines = 0;
+			if (!check.TakeRecords(&aryRange, &nLines))
+			{
+				pAryRecords->clear();
+				*pnLines = 0;
+				return FALSE;
+			}
+			pAryRecords->insert(pAryRecords->end(), aryRange.begin(), aryRange.end());
+			*pnLines = std::max(*pnLines, nLines);
+		}
+		return TRUE;
+	}
+
+private:
+	const CPtrArray& m_aryWrite;
+	std::vector<CDayFileMemo::CReadsBackCheck> m_aryChecks;  // one for each range
 };
 
 BOOL CViewHisTaskRecord::SaveTaskFile()
@@ -876,13 +970,13 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 
 	// The text goes to the file as it is built, a chunk at a time (a large
 	// day's text is never held whole, and the disk writes one chunk while
-	// the next is built), hashed on its way for the memo. Whether a read of
-	// the new file gives the list's own records back as they are is asked of
-	// each record as its line is written, while its texts are at hand.
+	// the next is built), hashed on its way for the memo. A large day's
+	// lines are built on several threads; the file and the hash get them
+	// here, in order.
 	CString strFileName = GetDayFileName(strToday);
 	CDayFileSave file;
 	const BOOL bOwnRecords = aryKept.GetSize() == 0;
-	CDayFileMemo::CReadsBackCheck readsBack(bOwnRecords ? (size_t)aryWrite.GetSize() : 0);
+	const int nThreads = GetTextThreadCount();
 	std::vector<CTaskRecord*> aryReadBack;
 	int nReadBackLines = 0;
 	BOOL bReadBackLent = FALSE;
@@ -892,22 +986,16 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	{
 		if (OpenSaveFile(strFileName, &file.m_file))
 		{
+			CDayFileLines lines(aryWrite, bOwnRecords, nThreads);
 			CTaskFileText doc(&file);
 			doc.AppendDocumentHead(strSaveTime, strToday);
-			for (int i = 0; i < aryWrite.GetSize(); i++)
-			{
-				PrefetchLinesAhead(aryWrite, i, PrefetchDayFileLine);
-				CTaskRecord* p = (CTaskRecord*)aryWrite.GetAt(i);
-				BOOL bTextsReadBack = AppendDayFileLine(doc, p);
-				if (bOwnRecords)
-					readsBack.Add(p, bTextsReadBack);
-			}
+			AppendLinesInOrder(doc, (size_t)aryWrite.GetSize(), lines, nThreads, &file.m_file, &file.m_hash);
 			doc.AppendDocumentTail();
 			doc.Flush();
 			// What a read of the new file will give, while the kept records
 			// exist: the list's records themselves when each is its own and
 			// reads back as it is; else new ones that read back as written.
-			bReadBackLent = bOwnRecords && readsBack.TakeRecords(&aryReadBack, &nReadBackLines);
+			bReadBackLent = lines.TakeRecords(&aryReadBack, &nReadBackLines);
 			bReadBack = bReadBackLent || CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 			bSaved = file.m_file.Commit();
 		}
@@ -934,7 +1022,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		if (bSaved)
 			RememberWrittenTaskFile(strPath, file.m_file.GetSize());
 		if (bSaved && bReadBack)
-			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.Get(), std::move(aryReadBack),
+			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.m_hash.Get(), std::move(aryReadBack),
 			                            nReadBackLines, bReadBackLent);
 		else
 			m_dayFileMemo.Forget(strPath);
@@ -956,7 +1044,10 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	int nFrom = GetPickerDate(TRUE);
 	int nTo = GetPickerDate(FALSE);
 	if (nTo < nFrom)
+	{
+		StartRecordFrees();
 		return FALSE;
+	}
 
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
@@ -996,8 +1087,27 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 		else
 		{
 			FreeParked(TRUE);
-			for (const CString& strPath : aryPaths)
-				LoadFileData(strPath);
+			// Files the memo holds nothing of are read ahead on worker
+			// threads while the list is built file by file (DayFilesAhead.h);
+			// a single day is read here.
+			std::vector<bool> aryAhead(aryPaths.size(), false);
+			size_t nAhead = 0;
+			for (size_t i = 0; i < aryPaths.size(); i++)
+			{
+				aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
+				nAhead += aryAhead[i];
+			}
+			if (nAhead > 1 && CDayFilesAhead::CountThreads() > 1)
+			{
+				CDayFilesAhead ahead(aryPaths, aryAhead);
+				for (size_t i = 0; i < aryPaths.size(); i++)
+					LoadFileData(aryPaths[i], &ahead, i);
+			}
+			else
+			{
+				for (const CString& strPath : aryPaths)
+					LoadFileData(strPath);
+			}
 		}
 		m_strReadKey = strKey;
 		// The memo keeps the files of the range and today's (which a save
@@ -1013,6 +1123,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	}
 
 	AddRecords();
+	// The records of the last read, put aside by ClearTaskRecs and
+	// FreeParked, go now that the new ones are in.
+	StartRecordFrees();
 	return TRUE;
 }
 
@@ -1061,9 +1174,7 @@ void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
 		if (nLent > 0)
 			m_dayFileMemo.TakeBack(m_aryParked);
 	}
-	for (INT_PTR i = 0; i < m_aryParked.GetSize(); i++)
-		delete (CTaskRecord*)m_aryParked.GetAt(i);
-	m_aryParked.RemoveAll();
+	FreeListLater(m_aryParked);
 }
 
 BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate)
@@ -1086,11 +1197,19 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE);
 }
 
+BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i)
+{
+	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE, pAhead, i);
+}
+
 // Reads one day file into pAryTaskRec, each record where the history's order
 // places it, and raises *pnRowLines to the records' line counts. bList tells
 // that the records go into the task list, which may then hold what the
-// memo keeps; otherwise they are new records the caller owns.
-BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList)
+// memo keeps; otherwise they are new records the caller owns. With pAhead,
+// the file is entry nAhead of a range read ahead: a read made there and
+// still good is taken instead of reading the file here.
+BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList,
+                                      CDayFilesAhead* pAhead, size_t nAhead)
 {
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
@@ -1108,13 +1227,16 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	}
 
 	VT_FILE_IDENTITY idBefore;
-	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
-	if (bMemo && bList)
-		CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
+	BOOL bMemo = FALSE;
 	int nFileLines = 0;
-
-	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
-		return FALSE;
+	if (pAhead == NULL || !pAhead->Take(nAhead, &aryRead, &nFileLines, &idBefore, &bMemo))
+	{
+		bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+		if (bMemo && bList)
+			CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
+		if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
+			return FALSE;
+	}
 	if (nFileLines > *pnRowLines)
 		*pnRowLines = nFileLines;
 	// The memo keeps the file's order; the merge sorts aryRead.

@@ -595,37 +595,35 @@ void CBoundaryBench::HistoryRange()
 void CBoundaryBench::HistoryOpen()
 {
 	// Opening the view reads the range once: its cost against one query of
-	// the same day by an open view.
-	ITradeView* pQueryView = OpenHistory();
-	if (pQueryView == nullptr)
-		return;
-	double dQuery = 0;
+	// the same day by a view opened just before on a user with no files, so
+	// that both start from a fresh view with nothing held and read the day
+	// once; alternated, each view released before the next starts.
 	fs::path file = Folder("BN") / DayName(kToday);
-	{
-		std::vector<double> ary;
-		for (int r = 0; r < m_opt.nRuns; r++)
-		{
-			Touch(file);
-			ary.push_back(TimeQuery(pQueryView, "BN", kToday, kToday));
-		}
-		dQuery = Median(ary);
-	}
-	pQueryView->Release();
-	m_host.Pump();
-
-	m_host.m_strUserID = "BN";
-	std::vector<double> ary;
-	for (int r = 0; r < m_opt.nRuns; r++)
-	{
-		Touch(file);
-		double t0 = Now();
-		ITradeView* pView = OpenHistory();
-		ary.push_back(Now() - t0);
-		if (pView != nullptr)
-			pView->Release();
-		m_host.Pump();
-	}
-	double dOpen = Median(ary);
+	double dOpen = 0, dQuery = 0;
+	Alternate(
+	    [&] {
+		    m_host.m_strUserID = "BN";
+		    Touch(file);
+		    double t0 = Now();
+		    ITradeView* pView = OpenHistory();
+		    double t = Now() - t0;
+		    if (pView != nullptr)
+			    pView->Release();
+		    m_host.Pump();
+		    return t;
+	    },
+	    [&] {
+		    m_host.m_strUserID = "BE";
+		    ITradeView* pView = OpenHistory();
+		    if (pView == nullptr)
+			    return 0.0;
+		    Touch(file);
+		    double t = TimeQuery(pView, "BN", kToday, kToday);
+		    pView->Release();
+		    m_host.Pump();
+		    return t;
+	    },
+	    &dOpen, &dQuery);
 	double dRatio = dOpen / dQuery;
 	Add("opening the history view, " + std::to_string(m_sz.nDay), dOpen, "one query of the day", dQuery, dRatio,
 	    "~1x (one read)", dRatio <= 1.5);

@@ -148,6 +148,7 @@ void CModel::BeginStep()
 	m_aryCalls.clear();
 	m_arySaves.clear();
 	m_aryBoxPush.clear();
+	m_nBoxPushView = 0;
 }
 
 void CModel::Box(const std::string& strText)
@@ -157,7 +158,7 @@ void CModel::Box(const std::string& strText)
 	std::vector<MRec> aryPush;
 	aryPush.swap(m_aryBoxPush);
 	if (!aryPush.empty())
-		Push(0, 1, aryPush);
+		Push(m_nBoxPushView, ArrivalType(m_nBoxPushView), aryPush);
 }
 
 void CModel::Save(const std::string& strFile, const std::vector<MRec>& aryRecs)
@@ -219,18 +220,16 @@ void CModel::LoadAccounts(MView& v, bool bFlag, bool bHistory)
 		bHistory ? HisSave() : CurSave();
 	v.bSaveEnabled = bFlag;
 	// A 查詢 click, posted: it runs when the host's loop next dispatches.
-	m_abPosted[bHistory ? 1 : 0] = true;
+	m_anPosted[bHistory ? 1 : 0]++;
 }
 
 void CModel::Dispatch()
 {
 	for (int nView = 0; nView < 2; nView++)
 	{
-		if (!m_abPosted[nView])
-			continue;
-		m_abPosted[nView] = false;
-		if (View(nView).bAlive)
-			nView == 0 ? Query(m_cur.strStockText) : HisQuery();
+		for (; m_anPosted[nView] > 0; m_anPosted[nView]--)
+			if (View(nView).bAlive)
+				nView == 0 ? Query(m_cur.strStockText) : HisQuery();
 	}
 }
 
@@ -401,7 +400,7 @@ void CModel::Refresh(int nView)
 {
 	MView& v = View(nView);
 	if (v.bAlive)
-		m_abPosted[nView] = true;
+		m_anPosted[nView]++;
 }
 
 void CModel::ReloadModule()

@@ -99,12 +99,15 @@ public:
 	MView m_cur, m_his;
 	std::map<std::string, MFile> m_mapFiles;     // "user/name" -> content
 	std::vector<std::string> m_aryCalls;         // what the host must have seen this step
-	bool m_abPosted[2] = { false, false };       // a posted 查詢 click waits for the message loop
+	int m_anPosted[2] = { 0, 0 };                // posted 查詢 clicks wait for the message loop
 	bool m_bRequestPending = false;              // RequestTaskRecs since the host last answered
 	bool m_bFaultArmed = false;                  // the next enabled save of this step fails
 	std::vector<std::pair<std::string, bool>> m_arySaves;  // this step: (file, failed)
-	// Pushed while a message box is up (the runner sets it for the step).
+	// Pushed while a message box is up, to view m_nBoxPushView (the runner sets them for the step).
 	std::vector<MRec> m_aryBoxPush;
+	int m_nBoxPushView = 0;
+	// The update type a host pushes arrivals to a view with.
+	static int ArrivalType(int nView) { return nView == 0 ? 1 : 6; }
 
 	void BeginStep();
 

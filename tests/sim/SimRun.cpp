@@ -170,6 +170,7 @@ struct CRunner::Impl
 	int nFaultPending = -1;
 	size_t nCallsSeen = 0;
 	std::vector<MRec> aryBoxPush;    // pushed by the host while the step's first box is up
+	int nBoxPushView = 0;            // to this view
 	UINT nMenuAnswer = 0;
 	std::string strHostError;        // what the host's answerers saw wrong
 
@@ -183,7 +184,7 @@ struct CRunner::Impl
 		{
 			std::vector<MRec> ary;
 			ary.swap(p->aryBoxPush);
-			p->PushReal(0, 1, ary);
+			p->PushReal(p->nBoxPushView, CModel::ArrivalType(p->nBoxPushView), ary);
 		}
 		return IDOK;
 	}
@@ -689,8 +690,23 @@ bool CRunner::Step(const Op& op, std::string& strError)
 	case OP_RELOAD:
 		if (s.apView[op.a] != nullptr)
 		{
-			s.apView[op.a]->ReloadAccounts(op.b);
-			m.Reload(op.a, op.b != 0);
+			// The posted 查詢 clicks run when the step's loop runs; a push
+			// may come before it, and after a reload that saved a reload
+			// that reads.
+			bool bFirst = op.c == 2 ? false : op.b != 0;
+			s.apView[op.a]->ReloadAccounts(bFirst);
+			m.Reload(op.a, bFirst);
+			if (op.c != 0)
+			{
+				int nType = CModel::ArrivalType(op.a);
+				s.PushReal(op.a, nType, aryRecs);
+				m.Push(op.a, nType, aryRecs);
+			}
+			if (op.c == 2 && s.apView[op.a] != nullptr)
+			{
+				s.apView[op.a]->ReloadAccounts(TRUE);
+				m.Reload(op.a, true);
+			}
 		}
 		break;
 	case OP_SELECT:
@@ -767,6 +783,23 @@ bool CRunner::Step(const Op& op, std::string& strError)
 				modelFired = m;
 				modelFired.Click(nNow, op.b);
 			}
+		}
+		else if (op.c == 3)
+		{
+			// The release over another button fires nothing: only the pressed
+			// button under the release fires, and 代入's cell is not 刪's.
+			CRect rcOther, rcOtherItem;
+			CItemButton* pOther = op.b < 3 ? ButtonOf(pRecord->GetItem(1), (op.b + 1) % 3)
+			                               : ButtonOf(pRecord->GetItem(1), 0);
+			if (pOther != nullptr && s.RowItemRect(0, nRow, 1, rcOtherItem))
+				rcOther = pOther->m_rcButton;
+			if (rcOther.IsRectEmpty() || !rcOtherItem.PtInRect(rcOther.CenterPoint()))
+			{
+				s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONUP);
+				m.Click(nRow, op.b);
+				break;
+			}
+			s.Mouse(hGrid, rcOther.CenterPoint(), WM_LBUTTONUP);
 		}
 		else
 		{
@@ -862,10 +895,22 @@ bool CRunner::Step(const Op& op, std::string& strError)
 				st.wHour = 9;
 				::SendMessage(::GetDlgItem(s.ahView[1], i == 0 ? 1102 : 1103), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st);
 			}
+			m.m_his.nFrom = nFrom, m.m_his.nTo = nTo;
+			if (op.c == 1)
+			{
+				// Records arrive after the pickers are set: the arrival shows today.
+				s.PushReal(1, CModel::ArrivalType(1), aryRecs);
+				m.Push(1, CModel::ArrivalType(1), aryRecs);
+			}
+			else if (op.c == 2)
+			{
+				s.aryBoxPush = aryRecs, s.nBoxPushView = 1;
+				m.m_aryBoxPush = aryRecs, m.m_nBoxPushView = 1;
+			}
 			if (s.ClickControl(1, 1101))
-				m.Range(nFrom, nTo);
-			else
-				m.m_his.nFrom = nFrom, m.m_his.nTo = nTo;
+				m.Range(m.m_his.nFrom, m.m_his.nTo);
+			s.aryBoxPush.clear(), s.nBoxPushView = 0;
+			m.m_aryBoxPush.clear(), m.m_nBoxPushView = 0;
 		}
 		break;
 	case OP_HISCLICK:

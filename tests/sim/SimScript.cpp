@@ -44,7 +44,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "remove", 5, "task", "view", nullptr },
 	{ "setuserid", 3, "view", "user", nullptr },
 	{ "host", 10, "what", "value", nullptr },
-	{ "reload", 8, "view", "flag", nullptr },
+	{ "reload", 8, "view", "flag", "between" },
 	{ "select", 12, "view", "item", nullptr },
 	{ "query", 10, "stock", nullptr, nullptr },
 	{ "click", 50, "row", "button", "between" },
@@ -52,7 +52,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "header", 5, nullptr, nullptr, nullptr },
 	{ "menu", 5, "item", nullptr, nullptr },
 	{ "command", 14, "which", nullptr, "duringbox" },
-	{ "range", 10, "kind", nullptr, nullptr },
+	{ "range", 10, "kind", nullptr, "between" },
 	{ "hisclick", 6, "row", nullptr, nullptr },
 	{ "scroll", 4, "view", "how", nullptr },
 	{ "resize", 3, "size", nullptr, nullptr },
@@ -88,15 +88,19 @@ OpKind KindOf(uint8_t byte)
 	return OP_PUSH;
 }
 
-void ReadRecs(Reader& r, Op& op)
+// A few records of the task pool; bLarge: a large push, of tens to a couple
+// of hundred records from a wider pool (so that IDs repeat within the push
+// and the views hold many tasks).
+void ReadRecs(Reader& r, Op& op, bool bLarge = false)
 {
-	int nCount = 1 + r.Next() % 4;
+	int nCount = bLarge ? 20 + r.Next() % 180 : 1 + r.Next() % 4;
+	int nPool = bLarge ? kLargePoolCount : kTaskCount;
 	for (int i = 0; i < nCount; i++)
 	{
 		uint8_t b0 = r.Next(), b1 = r.Next(), b2 = r.Next();
 		RecPick rec;
-		rec.nTask = b0 % kTaskCount;
-		rec.nStatus = (b0 / kTaskCount) % kStatusCount;
+		rec.nTask = b0 % nPool;
+		rec.nStatus = (bLarge ? b2 / 8 : b0 / kTaskCount) % kStatusCount;
 		rec.nAcc = b1 % kRecAccountCount;
 		rec.nKind = (b1 / kRecAccountCount) % kAccTypeCount;
 		rec.nProd = (b1 / (kRecAccountCount * kAccTypeCount)) % kProdPairCount;
@@ -125,7 +129,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		case OP_PUSH:
 			op.a = a % 2;
 			op.b = (uint8_t)s_aUpdateTypes[b % 8];
-			ReadRecs(r, op);
+			ReadRecs(r, op, c % 16 == 0);
 			break;
 		case OP_REMOVE: op.a = a % kTaskCount; op.b = b % 4 == 0; break;
 		case OP_SETUSERID: op.a = a % 2; op.b = b % kUserCount; break;
@@ -134,13 +138,19 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 			op.b = op.a == HOST_ACCOUNTS ? b % kAccountVariants : op.a == HOST_USER ? b % kUserCount
 			       : op.a == HOST_RIGHT ? b % 3 : b % 2;
 			break;
-		case OP_RELOAD: op.a = a % 2; op.b = b % 2; break;
+		case OP_RELOAD:
+			op.a = a % 2;
+			op.b = b % 2;
+			op.c = c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
+			if (op.c != 0)
+				ReadRecs(r, op);
+			break;
 		case OP_SELECT: op.a = a % 2; op.b = b % 6; break;
 		case OP_QUERY: op.a = a % kStockTextCount; break;
 		case OP_CLICK:
 			op.a = a;
 			op.b = b % 4;
-			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : 0;
+			op.c = c % 4 == 0 ? 1 : c % 8 == 2 ? 2 : c % 8 == 6 ? 3 : 0;
 			if (op.c == 1)
 				ReadRecs(r, op);
 			break;
@@ -152,7 +162,12 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 			if (op.c)
 				ReadRecs(r, op);
 			break;
-		case OP_RANGE: op.a = a % kRangeKinds; break;
+		case OP_RANGE:
+			op.a = a % kRangeKinds;
+			op.c = c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
+			if (op.c != 0)
+				ReadRecs(r, op);
+			break;
 		case OP_SCROLL: op.a = a % 2; op.b = b % 4; break;
 		case OP_RESIZE: op.a = a % kResizeKinds; break;
 		case OP_CLOCK: op.a = a % kClockSteps; break;
@@ -168,7 +183,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 std::vector<uint8_t> SeededBytes(uint64_t nSeed, size_t nOps)
 {
 	std::mt19937_64 rng(nSeed);
-	std::vector<uint8_t> ary(nOps * 20);
+	std::vector<uint8_t> ary(nOps * 48);
 	for (uint8_t& b : ary)
 		b = (uint8_t)rng();
 	return ary;
@@ -276,7 +291,10 @@ static bool ParseRec(const std::string& strText, RecPick& rec)
 	if (aryWords.empty() || aryWords[0][0] != 'T')
 		return false;
 	rec = RecPick{};
-	rec.nTask = (uint8_t)std::stoi(aryWords[0].substr(1));
+	int nTask = std::stoi(aryWords[0].substr(1));
+	if (nTask < 0 || nTask >= kLargePoolCount)
+		return false;
+	rec.nTask = (uint8_t)nTask;
 	for (size_t i = 1; i < aryWords.size(); i++)
 	{
 		size_t nEq = aryWords[i].find('=');
@@ -314,7 +332,7 @@ static bool ParseRec(const std::string& strText, RecPick& rec)
 		if (n < 0)
 			return false;
 	}
-	return rec.nTask < kTaskCount;
+	return true;
 }
 
 bool ParseScript(const std::string& strText, std::vector<Op>& aryOps, std::string& strError)
