@@ -96,13 +96,38 @@ Target DC::MakeTarget() {
     if (!s) return t;
     if (clipDirty || clipFor != s || clipForW != s->width || clipForH != s->height) {
         RECT bounds{0, 0, s->width, s->height};
-        Rgn area = (memory || vis.empty()) ? Rgn::FromRect(bounds) : Intersect(Rgn::FromRects(vis), bounds);
-        if (st.clip) {
-            Rgn c = *st.clip;
-            c.Offset(origin.x, origin.y);
-            area = Combine(area, c, RGN_AND);
+        if ((!st.clip || st.clip->rects.size() <= 1) && (memory || vis.size() <= 1)) {
+            // The surface, at most one visible rectangle and at most one clip
+            // rectangle (a cell's, on every draw call): their overlap, kept
+            // in the list's own storage.
+            RECT r = bounds;
+            auto fnCut = [&r](RECT q) {
+                if (q.left > q.right) std::swap(q.left, q.right);
+                if (q.top > q.bottom) std::swap(q.top, q.bottom);
+                r.left = std::max(r.left, q.left);
+                r.top = std::max(r.top, q.top);
+                r.right = std::min(r.right, q.right);
+                r.bottom = std::min(r.bottom, q.bottom);
+            };
+            if (!memory && !vis.empty()) fnCut(vis[0]);
+            if (st.clip) {
+                if (st.clip->rects.empty())
+                    r = RECT{0, 0, 0, 0};
+                else
+                    fnCut(RECT{st.clip->rects[0].left + origin.x, st.clip->rects[0].top + origin.y,
+                               st.clip->rects[0].right + origin.x, st.clip->rects[0].bottom + origin.y});
+            }
+            finalClip.clear();
+            if (r.left < r.right && r.top < r.bottom) finalClip.push_back(r);
+        } else {
+            Rgn area = (memory || vis.empty()) ? Rgn::FromRect(bounds) : Intersect(Rgn::FromRects(vis), bounds);
+            if (st.clip) {
+                Rgn c = *st.clip;
+                c.Offset(origin.x, origin.y);
+                area = Combine(area, c, RGN_AND);
+            }
+            finalClip = std::move(area.rects);
         }
-        finalClip = std::move(area.rects);
         clipDirty = false;
         clipFor = s;
         clipForW = s->width;
