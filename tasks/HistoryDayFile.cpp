@@ -249,8 +249,12 @@ struct FILE_ATTRS
 class CDayFileReading : public CTaskFileSink
 {
 public:
-	CDayFileReading(std::vector<CTaskRecord*>* pAryRead, BOOL bMemo)
-		: m_aryRead(*pAryRead), m_bMemoAtStart(bMemo), m_bMemo(bMemo), m_nFileLines(0)
+	// bAhead: a read on a worker thread, which may neither trace nor read
+	// the clock: at a record that would, it gives up (GaveUp), and the
+	// calling thread reads the file itself.
+	CDayFileReading(std::vector<CTaskRecord*>* pAryRead, BOOL bMemo, BOOL bAhead = FALSE)
+		: m_aryRead(*pAryRead), m_bMemoAtStart(bMemo), m_bMemo(bMemo), m_bAhead(bAhead), m_bGaveUp(FALSE),
+		  m_nFileLines(0)
 	{
 	}
 
@@ -258,6 +262,8 @@ public:
 	// skipped, one that cannot be kept is skipped with a trace line.
 	template <class ATTRS> void Add(ATTRS& attrs)
 	{
+		if (m_bGaveUp)
+			return;
 		CTaskRecord* pRecord = NULL;
 		try
 		{
@@ -275,6 +281,11 @@ public:
 			int nValue = 0;
 			if (!attrs.Int("nSetTime", &nValue))
 			{
+				if (m_bAhead)
+				{
+					GiveUp(pRecord);
+					return;
+				}
 				nValue = (int)CTime::GetCurrentTime().GetTime();
 				m_bMemo = FALSE;
 			}
@@ -292,6 +303,11 @@ public:
 			attrs.Text(13, "strRawRuleData", &record.strRawRuleData);
 			if (!attrs.Int("nHisSaveTime", &nValue))
 			{
+				if (m_bAhead)
+				{
+					GiveUp(pRecord);
+					return;
+				}
 				nValue = (int)CTime::GetCurrentTime().GetTime();
 				m_bMemo = FALSE;
 			}
@@ -312,6 +328,11 @@ public:
 		}
 		catch (...)
 		{
+			if (m_bAhead)
+			{
+				GiveUp(pRecord);
+				return;
+			}
 			delete pRecord;
 			TraceLine("CViewHisTaskRecord::LoadFileData new CTaskRecord Exception.", 0);
 			m_bMemo = FALSE;
@@ -333,10 +354,17 @@ public:
 	}
 
 	CSharedTexts& Texts() { return m_texts; }
+	BOOL GaveUp() const { return m_bGaveUp; }
 	BOOL IsMemo() const { return m_bMemo; }
 	int GetFileLines() const { return m_nFileLines; }
 
 private:
+	void GiveUp(CTaskRecord* pRecord)
+	{
+		delete pRecord;
+		m_bGaveUp = TRUE;
+	}
+
 	// The line count of the last text of a field: records share most texts,
 	// and a shared one is counted once. The text is held, so that its
 	// buffer cannot be freed and reused by another text meanwhile.
@@ -359,6 +387,8 @@ private:
 	LINE_COUNT m_aLines[3];
 	BOOL m_bMemoAtStart;
 	BOOL m_bMemo;
+	BOOL m_bAhead;
+	BOOL m_bGaveUp;
 	int m_nFileLines;
 	CSharedTexts m_texts;
 };
@@ -390,5 +420,22 @@ BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, in
 	}
 	*pbMemo = reading.IsMemo();
 	*pnFileLines = reading.GetFileLines();
+	return TRUE;
+}
+
+BOOL ReadDayFileAhead(const CString& strPath, CTaskFileReadAhead& reader, std::vector<CTaskRecord*>* pAryRead,
+                      int* pnFileLines)
+{
+	std::vector<CTaskRecord*> aryRead;
+	CDayFileReading reading(&aryRead, TRUE, TRUE);
+	BOOL bRead = reader.Read(strPath, &reading) && !reading.GaveUp();
+	if (!bRead)
+	{
+		for (CTaskRecord* p : aryRead)
+			delete p;
+		return FALSE;
+	}
+	*pnFileLines = reading.GetFileLines();
+	pAryRead->swap(aryRead);
 	return TRUE;
 }

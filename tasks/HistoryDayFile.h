@@ -15,6 +15,7 @@
 #include <vector>
 
 class CTaskFileText;
+class CTaskFileReadAhead;
 
 // "HisTaskRecord_<strDay>.xml", strDay as "%Y%m%d".
 CString GetDayFileName(const CString& strDay);
@@ -38,3 +39,13 @@ void PrefetchDayFileLine(const CTaskRecord* p);
 // kept is missing). FALSE, with the reader's trace line, when the file's
 // records cannot be read at all.
 BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, BOOL* pbMemo);
+// ReadDayFile on a worker thread, through a reader made on the calling
+// thread: TRUE with the records (the caller owns them) and the most text
+// lines when the file was read straight from its bytes and every record
+// could be read as ReadDayFile reads it (each time the file holds, no record
+// that could not be made). FALSE, with no records, leaves the read to
+// ReadDayFile on the calling thread, at its point: nothing else has been
+// done (no trace line, no clock, nothing remembered). Afterwards the calling
+// thread adopts the read (CTaskFileReadAhead::Adopt) before it counts.
+BOOL ReadDayFileAhead(const CString& strPath, CTaskFileReadAhead& reader, std::vector<CTaskRecord*>* pAryRead,
+                      int* pnFileLines);

@@ -12,14 +12,6 @@
 namespace
 {
 
-// A regular file's size and times, as they were when it was looked at.
-struct TASKFILE_STAMP
-{
-	ULONGLONG nSize;
-	FILETIME  ftWrite;
-	FILETIME  ftChange;
-};
-
 enum TASKFILE_KIND
 {
 	TASKFILE_KIND_NONE,       // nothing of that name (or it cannot be looked at)
@@ -221,6 +213,62 @@ IXMLDOMNode* CTaskFileNodes::GetItem(long nIndex)
 	if (FAILED(m_pNodeList->get_item(nIndex, &pNode)))
 		return NULL;
 	return pNode;
+}
+
+// ---------------------------------------------------------------------------
+// CTaskFileReadAhead
+
+CTaskFileReadAhead::CTaskFileReadAhead() : m_pReader(NULL), m_stamp(), m_bRead(FALSE)
+{
+	IXMLDOMDocument2* pDoc = CXmlDoc::NewDocument();
+	if (pDoc == NULL)
+		return;
+	if (FAILED(pDoc->QueryInterface(IID_IVtXmlRecordDocument, reinterpret_cast<void**>(&m_pReader))))
+		m_pReader = NULL;
+	pDoc->Release();
+}
+
+CTaskFileReadAhead::~CTaskFileReadAhead()
+{
+	if (m_pReader != NULL)
+		m_pReader->Release();
+}
+
+BOOL CTaskFileReadAhead::Read(const CString& strPath, CTaskFileSink* pSink)
+{
+	m_bRead = FALSE;
+	if (m_pReader == NULL || pSink == NULL)
+		return FALSE;
+	TASKFILE_STAMP stamp;
+	if (GetTaskFileKind(strPath, &stamp) != TASKFILE_KIND_FILE || stamp.nSize > TASKFILE_MAX_SIZE)
+		return FALSE;
+	HRESULT hr = E_FAIL;
+	try
+	{
+		hr = m_pReader->readRecords(_variant_t((LPCTSTR)strPath), "Result", "Data", "TaskRecord", pSink);
+	}
+	catch (...)
+	{
+		hr = E_OUTOFMEMORY;
+	}
+	TASKFILE_STAMP after;
+	if (hr != S_OK || GetTaskFileKind(strPath, &after) != TASKFILE_KIND_FILE || FormatStamp(after) != FormatStamp(stamp))
+	{
+		pSink->Drop();
+		return FALSE;
+	}
+	m_stamp = stamp;
+	m_bRead = TRUE;
+	return TRUE;
+}
+
+BOOL CTaskFileReadAhead::Adopt(const CString& strPath)
+{
+	TASKFILE_STAMP now;
+	if (!m_bRead || GetTaskFileKind(strPath, &now) != TASKFILE_KIND_FILE || FormatStamp(now) != FormatStamp(m_stamp))
+		return FALSE;
+	RememberOutcome(strPath, m_stamp, TRUE);
+	return TRUE;
 }
 
 // ---------------------------------------------------------------------------

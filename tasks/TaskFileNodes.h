@@ -130,6 +130,48 @@ private:
 	UINT m_nNext;
 };
 
+// The state of a regular file as a read of it saw it: its size and times.
+struct TASKFILE_STAMP
+{
+	ULONGLONG nSize;
+	FILETIME  ftWrite;
+	FILETIME  ftChange;
+};
+
+// A read of a task file's records straight from its bytes (as
+// CTaskFileNodes::Open makes it with a sink) on a worker thread, taken later
+// by the reader on the calling thread as its own read of the file.
+//
+// Thread use: construct and destroy on the calling thread (the document is
+// made there, so that the host's COM state counts as it does for Open); Read
+// on any one thread at a time; Adopt on the calling thread once Read has
+// returned (and the caller has synchronised with it). Read touches nothing
+// shared: no trace line, no table of outcomes.
+class CTaskFileReadAhead
+{
+public:
+	CTaskFileReadAhead();
+	~CTaskFileReadAhead();
+
+	// TRUE when the sink was given every record of a regular file of the
+	// task files' shape, no larger than TASKFILE_MAX_SIZE, which stayed as
+	// it was while it was read. FALSE when the calling thread must read the
+	// file itself (Open); the sink has then been told to drop what it got.
+	BOOL Read(const CString& strPath, CTaskFileSink* pSink);
+	// TRUE when Read gave the records and the file is still as it was read:
+	// the read counts as Open's read of the file now (its outcome is
+	// remembered as Open remembers it). FALSE: the records must not be used.
+	BOOL Adopt(const CString& strPath);
+
+private:
+	IVtXmlRecordDocument* m_pReader;  // one reference, or NULL
+	TASKFILE_STAMP        m_stamp;    // the file as Read saw it
+	BOOL                  m_bRead;
+
+	CTaskFileReadAhead(const CTaskFileReadAhead&) = delete;
+	CTaskFileReadAhead& operator=(const CTaskFileReadAhead&) = delete;
+};
+
 class CTaskFileNodes
 {
 public:

@@ -66,7 +66,7 @@ CXmlDoc::~CXmlDoc()
 
 // A new document of the class the task files are read with, or NULL (COM
 // not initialised on this thread).
-static IXMLDOMDocument2* NewDocument()
+IXMLDOMDocument2* CXmlDoc::NewDocument()
 {
 	IXMLDOMDocument2* pDoc = NULL;
 	HRESULT hr = CoCreateInstance(CLSID_DOMDocument30, NULL,

@@ -38,6 +38,10 @@ public:
 	// load holds.
 	HRESULT ReadRecords(LPCTSTR lpszFilePath, IVtXmlRecordSink* pSink);
 
+	// A new document (DOMDocument30, synchronous) with one reference, or
+	// NULL when none can be created (COM not initialised on this thread).
+	static IXMLDOMDocument2* NewDocument();
+
 	// The held root element, without an added reference; NULL when nothing
 	// is loaded.
 	IXMLDOMElement* GetRootNode() { return m_pRootElement; }

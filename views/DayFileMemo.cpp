@@ -473,6 +473,11 @@ void CDayFileMemo::RememberWrite(const CString& strPath, ULONGLONG nBytes, unsig
 	m_mapFiles.emplace(std::string((LPCTSTR)strPath), std::move(entry));
 }
 
+BOOL CDayFileMemo::Holds(const CString& strPath) const
+{
+	return m_mapFiles.count(std::string((LPCTSTR)strPath)) != 0;
+}
+
 void CDayFileMemo::Forget(const CString& strPath)
 {
 	auto it = m_mapFiles.find(std::string((LPCTSTR)strPath));

@@ -102,6 +102,10 @@ public:
 	// The number of records lent to the task list, over every file.
 	size_t CountLent() const;
 
+	// TRUE when the memo has an entry for the path, unchanged or not (a
+	// Lookup may answer TRUE only then); nothing is looked at or removed.
+	BOOL Holds(const CString& strPath) const;
+
 	void Forget(const CString& strPath);
 	// Keeps only the files whose paths are listed.
 	void KeepOnly(const std::vector<CString>& aryPaths);

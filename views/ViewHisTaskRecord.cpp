@@ -32,6 +32,7 @@
 #include "TaskFileText.h"
 #include "TaskFileLines.h"
 #include "HistoryDayFile.h"
+#include "RecordsFreeing.h"
 
 #include <algorithm>
 #include <map>
@@ -85,6 +86,8 @@ CViewHisTaskRecord::~CViewHisTaskRecord()
 	// The row list only points into the task list, which the base frees.
 	m_aryRowTaskRec.RemoveAll();
 	FreeParked(FALSE);
+	// No record of this view is freed after it.
+	JoinRecordFrees();
 }
 
 // ---------------------------------------------------------------------------
@@ -366,6 +369,28 @@ int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord) const
 	return (int)m_aryRowTaskRec.GetSize();
 }
 
+// Puts the records of the list, which nothing points at any more, aside to
+// be freed off the trader's path (RecordsFreeing.h), and empties it.
+static void FreeListLater(CPtrArray& aryList)
+{
+	std::vector<CTaskRecord*> aryFree;
+	try
+	{
+		aryFree.reserve((size_t)aryList.GetSize());
+		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
+			if (aryList.GetAt(i) != NULL)
+				aryFree.push_back((CTaskRecord*)aryList.GetAt(i));
+	}
+	catch (...)
+	{
+		aryFree.clear();
+		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
+			delete (CTaskRecord*)aryList.GetAt(i);
+	}
+	aryList.RemoveAll();
+	FreeRecordsLater(std::move(aryFree));
+}
+
 void CViewHisTaskRecord::ClearTaskRecs()
 {
 	if (m_aryTaskRec.GetSize() > 0)
@@ -388,9 +413,10 @@ void CViewHisTaskRecord::ClearTaskRecs()
 		}
 		else
 		{
-			// The records the day-file memo lent go back to it; the base
-			// frees the others.
+			// The records the day-file memo lent go back to it; the others
+			// are freed.
 			m_dayFileMemo.TakeBack(m_aryTaskRec);
+			FreeListLater(m_aryTaskRec);
 		}
 	}
 	CTaskViewBase::ClearTaskRecs();
@@ -1095,7 +1121,10 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	int nFrom = GetPickerDate(TRUE);
 	int nTo = GetPickerDate(FALSE);
 	if (nTo < nFrom)
+	{
+		StartRecordFrees();
 		return FALSE;
+	}
 
 	CStringArray aryDate;
 	GetDateList(nFrom, nTo, &aryDate);
@@ -1135,8 +1164,27 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 		else
 		{
 			FreeParked(TRUE);
-			for (const CString& strPath : aryPaths)
-				LoadFileData(strPath);
+			// Files the memo holds nothing of are read ahead on worker
+			// threads while the list is built file by file (DayFilesAhead.h);
+			// a single day is read here.
+			std::vector<bool> aryAhead(aryPaths.size(), false);
+			size_t nAhead = 0;
+			for (size_t i = 0; i < aryPaths.size(); i++)
+			{
+				aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
+				nAhead += aryAhead[i];
+			}
+			if (nAhead > 1 && CDayFilesAhead::CountThreads() > 1)
+			{
+				CDayFilesAhead ahead(aryPaths, aryAhead);
+				for (size_t i = 0; i < aryPaths.size(); i++)
+					LoadFileData(aryPaths[i], &ahead, i);
+			}
+			else
+			{
+				for (const CString& strPath : aryPaths)
+					LoadFileData(strPath);
+			}
 		}
 		m_strReadKey = strKey;
 		// The memo keeps the files of the range and today's (which a save
@@ -1152,6 +1200,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	}
 
 	AddRecords();
+	// The records of the last read, put aside by ClearTaskRecs and
+	// FreeParked, go now that the new ones are in.
+	StartRecordFrees();
 	return TRUE;
 }
 
@@ -1200,9 +1251,7 @@ void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
 		if (nLent > 0)
 			m_dayFileMemo.TakeBack(m_aryParked);
 	}
-	for (INT_PTR i = 0; i < m_aryParked.GetSize(); i++)
-		delete (CTaskRecord*)m_aryParked.GetAt(i);
-	m_aryParked.RemoveAll();
+	FreeListLater(m_aryParked);
 }
 
 BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate)
@@ -1225,11 +1274,19 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE);
 }
 
+BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i)
+{
+	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE, pAhead, i);
+}
+
 // Reads one day file into pAryTaskRec, each record where the history's order
 // places it, and raises *pnRowLines to the records' line counts. bList tells
 // that the records go into the task list, which may then hold what the
-// memo keeps; otherwise they are new records the caller owns.
-BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList)
+// memo keeps; otherwise they are new records the caller owns. With pAhead,
+// the file is entry nAhead of a range read ahead: a read made there and
+// still good is taken instead of reading the file here.
+BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList,
+                                      CDayFilesAhead* pAhead, size_t nAhead)
 {
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
@@ -1247,13 +1304,16 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 	}
 
 	VT_FILE_IDENTITY idBefore;
-	BOOL bMemo = ::VtGetFileIdentity(strPath, &idBefore);
-	if (bMemo && bList)
-		CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
+	BOOL bMemo = FALSE;
 	int nFileLines = 0;
-
-	if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
-		return FALSE;
+	if (pAhead == NULL || !pAhead->Take(nAhead, &aryRead, &nFileLines, &idBefore, &bMemo))
+	{
+		bMemo = ::VtGetFileIdentity(strPath, &idBefore);
+		if (bMemo && bList)
+			CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
+		if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
+			return FALSE;
+	}
 	if (nFileLines > *pnRowLines)
 		*pnRowLines = nFileLines;
 	// The memo keeps the file's order; the merge sorts aryRead.

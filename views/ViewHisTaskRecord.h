@@ -8,6 +8,7 @@
 
 #include "TaskViewBase.h"
 #include "DayFileMemo.h"
+#include "DayFilesAhead.h"
 
 #include <vector>
 
@@ -67,7 +68,10 @@ public:
 
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
-	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList);
+	// The same for file i of a range whose files are read ahead.
+	BOOL LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i);
+	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList,
+	                  CDayFilesAhead* pAhead = NULL, size_t nAhead = 0);
 	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);

@@ -31,6 +31,8 @@ std::unordered_set<const void*>& LiveDCs() {
     static auto* s = new std::unordered_set<const void*>;
     return *s;
 }
+// Counts DCs freed: a handle found live is still live while it is unchanged.
+std::atomic<uint64_t> g_nDCsFreed{0};
 
 void RetainState(const DCState& s) {
     Retain(s.pen);
@@ -66,6 +68,7 @@ void FreeDC(DC* dc) {
     {
         std::lock_guard<std::mutex> lock(DCMutex());
         LiveDCs().erase(dc);
+        g_nDCsFreed.fetch_add(1, std::memory_order_release);
     }
     auto unselect = [dc](BitmapObj* b) {
         if (b && b->selectedIn == dc) b->selectedIn = nullptr;
@@ -82,9 +85,20 @@ void FreeDC(DC* dc) {
 
 DC* LookupDC(HDC h) {
     if (!h) return nullptr;
-    {
+    // A painting calls in with the same DC again and again: the last handle
+    // this thread found live needs no search while no DC was freed since.
+    struct Last {
+        HDC h;
+        uint64_t nFreed;
+    };
+    __attribute__((tls_model("initial-exec"))) static thread_local Last t_last = {nullptr, 0};
+    Last& last = t_last;
+    uint64_t nFreed = g_nDCsFreed.load(std::memory_order_acquire);
+    if (h != last.h || nFreed != last.nFreed) {
         std::lock_guard<std::mutex> lock(DCMutex());
         if (!LiveDCs().count(h)) return nullptr;
+        last.h = h;
+        last.nFreed = g_nDCsFreed.load(std::memory_order_relaxed);
     }
     auto* dc = reinterpret_cast<DC*>(h);
     return dc->magic == kDCMagic ? dc : nullptr;
@@ -96,13 +110,38 @@ Target DC::MakeTarget() {
     if (!s) return t;
     if (clipDirty || clipFor != s || clipForW != s->width || clipForH != s->height) {
         RECT bounds{0, 0, s->width, s->height};
-        Rgn area = (memory || vis.empty()) ? Rgn::FromRect(bounds) : Intersect(Rgn::FromRects(vis), bounds);
-        if (st.clip) {
-            Rgn c = *st.clip;
-            c.Offset(origin.x, origin.y);
-            area = Combine(area, c, RGN_AND);
+        if ((!st.clip || st.clip->rects.size() <= 1) && (memory || vis.size() <= 1)) {
+            // The surface, at most one visible rectangle and at most one clip
+            // rectangle (a cell's, on every draw call): their overlap, kept
+            // in the list's own storage.
+            RECT r = bounds;
+            auto fnCut = [&r](RECT q) {
+                if (q.left > q.right) std::swap(q.left, q.right);
+                if (q.top > q.bottom) std::swap(q.top, q.bottom);
+                r.left = std::max(r.left, q.left);
+                r.top = std::max(r.top, q.top);
+                r.right = std::min(r.right, q.right);
+                r.bottom = std::min(r.bottom, q.bottom);
+            };
+            if (!memory && !vis.empty()) fnCut(vis[0]);
+            if (st.clip) {
+                if (st.clip->rects.empty())
+                    r = RECT{0, 0, 0, 0};
+                else
+                    fnCut(RECT{st.clip->rects[0].left + origin.x, st.clip->rects[0].top + origin.y,
+                               st.clip->rects[0].right + origin.x, st.clip->rects[0].bottom + origin.y});
+            }
+            finalClip.clear();
+            if (r.left < r.right && r.top < r.bottom) finalClip.push_back(r);
+        } else {
+            Rgn area = (memory || vis.empty()) ? Rgn::FromRect(bounds) : Intersect(Rgn::FromRects(vis), bounds);
+            if (st.clip) {
+                Rgn c = *st.clip;
+                c.Offset(origin.x, origin.y);
+                area = Combine(area, c, RGN_AND);
+            }
+            finalClip = std::move(area.rects);
         }
-        finalClip = std::move(area.rects);
         clipDirty = false;
         clipFor = s;
         clipForW = s->width;

@@ -40,10 +40,10 @@ void SpansIn(const Rgn& g, LONG y0, std::vector<Span>& out) {
     }
 }
 
-void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mode, std::vector<Span>& out) {
+void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mode, std::vector<Span>& out,
+                  std::vector<LONG>& xs) {
     out.clear();
-    std::vector<LONG> xs;
-    xs.reserve((a.size() + b.size()) * 2);
+    xs.clear();
     for (const Span& s : a) { xs.push_back(s.l); xs.push_back(s.r); }
     for (const Span& s : b) { xs.push_back(s.l); xs.push_back(s.r); }
     std::sort(xs.begin(), xs.end());
@@ -87,19 +87,49 @@ void AppendBand(std::vector<RECT>& out, size_t& prevStart, LONG y0, LONG y1, con
 
 Rgn Combine(const Rgn& a, const Rgn& b, int mode) {
     if (mode == RGN_COPY) return a;
-    std::vector<LONG> ys;
+    // An empty side leaves the other as it is (both are already in band form).
+    if (a.rects.empty() || b.rects.empty()) {
+        switch (mode) {
+            case RGN_AND: return Rgn();
+            case RGN_OR:
+            case RGN_XOR: return a.rects.empty() ? b : a;
+            case RGN_DIFF: return a;
+            default: break;
+        }
+    }
+    Rgn out;
+    if (mode == RGN_AND && a.rects.size() <= 1 && b.rects.size() <= 1) {
+        // Two rectangles (a clip and a cell, every draw call): their overlap,
+        // which is what the sweep below gives for them.
+        if (a.rects.empty() || b.rects.empty()) return out;
+        RECT r = a.rects[0];
+        const RECT& q = b.rects[0];
+        r.left = std::max(r.left, q.left);
+        r.top = std::max(r.top, q.top);
+        r.right = std::min(r.right, q.right);
+        r.bottom = std::min(r.bottom, q.bottom);
+        if (r.left < r.right && r.top < r.bottom) out.rects.push_back(r);
+        return out;
+    }
+    // The sweep's working lists are kept per thread between calls.
+    struct Scratch {
+        std::vector<LONG> ys, xs;
+        std::vector<Span> sa, sb, sc;
+    };
+    __attribute__((tls_model("initial-exec"))) static thread_local Scratch t_scratch;
+    Scratch& w = t_scratch;
+    std::vector<LONG>& ys = w.ys;
+    ys.clear();
     Edges(a, ys);
     Edges(b, ys);
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    Rgn out;
     size_t prevStart = SIZE_MAX;
-    std::vector<Span> sa, sb, sc;
     for (size_t k = 0; k + 1 < ys.size(); ++k) {
-        SpansIn(a, ys[k], sa);
-        SpansIn(b, ys[k], sb);
-        CombineSpans(sa, sb, mode, sc);
-        AppendBand(out.rects, prevStart, ys[k], ys[k + 1], sc);
+        SpansIn(a, ys[k], w.sa);
+        SpansIn(b, ys[k], w.sb);
+        CombineSpans(w.sa, w.sb, mode, w.sc, w.xs);
+        AppendBand(out.rects, prevStart, ys[k], ys[k + 1], w.sc);
     }
     return out;
 }
@@ -114,6 +144,7 @@ Rgn Rgn::FromRect(const RECT& r0) {
 }
 
 Rgn Rgn::FromRects(const std::vector<RECT>& rs) {
+    if (rs.size() == 1) return FromRect(rs[0]);
     Rgn g;
     for (const RECT& r : rs) g = Combine(g, FromRect(r), RGN_OR);
     return g;

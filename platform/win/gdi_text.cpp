@@ -120,9 +120,11 @@ struct RunStyle {
 
 int DrawRun(const Target& t, RealFont* f, const Measure& m, const std::u16string& s, size_t b, size_t e, int x,
             int y, const std::vector<int>* dx, const RunStyle& st) {
-    // Pen positions first: the background and the lines need the width.
-    std::vector<int> pos;
-    pos.reserve(e - b + 1);
+    // Pen positions first: the background and the lines need the width. The
+    // list is kept per thread between runs (a run draws no other run).
+    __attribute__((tls_model("initial-exec"))) static thread_local std::vector<int> t_pos;
+    std::vector<int>& pos = t_pos;
+    pos.clear();
     int pen = 0;
     for (size_t i = b; i < e;) {
         size_t start = i;

@@ -23,7 +23,11 @@
 //   changed, and a Populate after no change builds nothing); otherwise, and
 //   always while a sort column is set (items may have changed their order),
 //   every row is built again (linear in the records) and sorted. Layout and row heights wait
-//   for the paint, which measures only the rows it shows.
+//   for the paint, which measures only the rows it shows. A row keeps its
+//   measured height across Populate while its record's items are as they
+//   were (CXTPReportRecord::m_nItemsVersion) and the text font and the
+//   columns are too (CheckHeightInputs); keeping the last row in view after
+//   a push thus measures the new row, not a screen of rows.
 //   Paint: EnsureLayout lays out the rows from the top row down to the bottom
 //   of the client area (measuring only those rows), then each screen row is
 //   drawn cell by cell: PrepareItemMetrics (the record's GetItemMetrics), the
@@ -356,8 +360,10 @@ void CXTPReportControl::Populate() {
     if (PopulateByChanges(pFocusedRecord, nOldFocus)) {
         if (m_nSelectionAnchor >= (int)m_pRows->m_arrRows.size())
             m_nSelectionAnchor = -1;
-        m_nVirtualRowHeight = -1;
-        InvalidateRowHeights();
+        if (IsVirtualMode())
+            InvalidateRowHeights();  // one record sizes every row: it may have changed
+        else
+            CheckHeightInputs();
         ScrollBarsAfterPopulate();
         RedrawControl();
         return;
@@ -428,8 +434,10 @@ void CXTPReportControl::Populate() {
         m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
-    m_nVirtualRowHeight = -1;
-    InvalidateRowHeights();
+    if (bVirtual)
+        InvalidateRowHeights();
+    else
+        CheckHeightInputs();  // new rows are measured when asked
     ScrollBarsAfterPopulate();
     RedrawControl();
 }
@@ -448,6 +456,35 @@ void CXTPReportControl::InvalidateRowHeights() {
     m_nHeightGeneration++;
     m_nVirtualRowHeight = -1;
     InvalidateLayout();
+}
+
+void CXTPReportControl::CheckHeightInputs() {
+    std::string strInputs;
+    auto fnAdd = [&strInputs](long n) { strInputs.append((const char*)&n, sizeof(n)); };
+    CXTPReportPaintManager* pm = m_pPaintManager;
+    fnAdd((long)(intptr_t)pm);
+    HGDIOBJ hFont = pm->m_fontText.GetSafeHandle();
+    fnAdd((long)(intptr_t)hFont);
+    LOGFONT lf;
+    if (hFont != nullptr && ::GetObject(hFont, (int)sizeof(lf), &lf) == (int)sizeof(lf))
+        strInputs.append((const char*)&lf, sizeof(lf));
+    fnAdd(pm->GetTextLineHeight(MeasureDC()));
+    fnAdd(pm->m_nTextPaddingX);
+    fnAdd(pm->m_nTextPaddingY);
+    UpdateColumnWidths();
+    for (int i = 0; i < m_pColumns->GetCount(); i++) {
+        CXTPReportColumn* pColumn = m_pColumns->GetAt(i);
+        fnAdd((long)(intptr_t)pColumn);
+        fnAdd(pColumn->IsVisible() ? pColumn->GetDrawWidth() : -1);
+        fnAdd(pColumn->GetAlignment());
+        fnAdd(pColumn->GetItemIndex());
+    }
+    if (strInputs != m_strHeightInputs) {
+        m_strHeightInputs.swap(strInputs);
+        InvalidateRowHeights();
+    } else {
+        InvalidateLayout();
+    }
 }
 
 CRect CXTPReportControl::GetHeaderRectangle() const {
@@ -594,10 +631,14 @@ int CXTPReportControl::RowHeight(int nIndex) {
             m_nVirtualRowHeight = MeasureRowHeight(m_pRows->GetAt(0));
         return m_nVirtualRowHeight;
     }
-    if (pRow->m_nHeightGeneration != m_nHeightGeneration) {
+    // A row keeps its height while its record's items stay as they were.
+    UINT nItemsVersion = pRow->m_pRecord != nullptr ? pRow->m_pRecord->m_nItemsVersion : 0;
+    if (pRow->m_nHeightGeneration != m_nHeightGeneration || pRow->m_nHeightItemsVersion != nItemsVersion) {
         UpdateColumnWidths();
         pRow->m_nHeight = MeasureRowHeight(pRow);
         pRow->m_nHeightGeneration = m_nHeightGeneration;
+        // Measuring may set captions (a record that sizes by GetItemMetrics).
+        pRow->m_nHeightItemsVersion = pRow->m_pRecord != nullptr ? pRow->m_pRecord->m_nItemsVersion : 0;
     }
     return pRow->m_nHeight;
 }

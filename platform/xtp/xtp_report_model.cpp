@@ -38,7 +38,15 @@ CString CXTPReportRecordItem::GetCaption(CXTPReportColumn* pColumn) {
     return m_strCaption;
 }
 
-void CXTPReportRecordItem::SetCaption(LPCTSTR lpszCaption) { m_strCaption = lpszCaption != nullptr ? lpszCaption : ""; }
+void CXTPReportRecordItem::SetCaption(LPCTSTR lpszCaption) {
+    m_strCaption = lpszCaption != nullptr ? lpszCaption : "";
+    NoteChanged();
+}
+
+void CXTPReportRecordItem::NoteChanged() {
+    if (m_pRecord != nullptr)
+        m_pRecord->m_nItemsVersion++;
+}
 
 int CXTPReportRecordItem::Draw(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
     if (pDrawArgs == nullptr || pDrawArgs->pDC == nullptr || pDrawArgs->pControl == nullptr)
@@ -159,6 +167,7 @@ CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* pItem) {
         return nullptr;
     pItem->m_pRecord = this;
     m_arrItems.push_back(pItem);
+    m_nItemsVersion++;
     return pItem;
 }
 
@@ -184,6 +193,7 @@ void CXTPReportRecord::RemoveAll() {
     // item's destructor never sees itself in a half-emptied record.
     std::vector<CXTPReportRecordItem*> items;
     items.swap(m_arrItems);
+    m_nItemsVersion++;
     for (CXTPReportRecordItem* pItem : items)
         delete pItem;
 }

@@ -204,7 +204,10 @@ public:
     virtual int Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem);
 
     BOOL HasCheckbox() const { return m_bHasCheckbox; }
-    void SetHasCheckbox(BOOL bHasCheckbox) { m_bHasCheckbox = bHasCheckbox; }
+    void SetHasCheckbox(BOOL bHasCheckbox) {
+        m_bHasCheckbox = bHasCheckbox;
+        NoteChanged();
+    }
     BOOL IsChecked() const { return m_bChecked; }
     void SetChecked(BOOL bChecked) { m_bChecked = bChecked; }
     BOOL IsEditable() const { return m_bEditable; }
@@ -222,6 +225,11 @@ public:
     // Position of the item in its record, -1 when it has none.
     int GetIndex() const;
     CXTPReportRecord* GetRecord() const { return m_pRecord; }
+
+    // Tells the record that what sizes its row changed (the caption, the
+    // value, the check box): the row is measured again. Setters call it; a
+    // derived item that changes its caption by other means calls it too.
+    void NoteChanged();
 
 protected:
     CString m_strCaption;
@@ -245,7 +253,10 @@ public:
 
     // The caption when one was set, otherwise the value.
     CString GetCaption(CXTPReportColumn* pColumn) override;
-    void SetValue(LPCTSTR szText) { m_strText = szText; }
+    void SetValue(LPCTSTR szText) {
+        m_strText = szText;
+        NoteChanged();
+    }
     CString GetValue() const { return m_strText; }
 
 protected:
@@ -266,9 +277,15 @@ public:
     // By value against another number without a caption of its own,
     // otherwise by caption.
     int Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) override;
-    void SetValue(double dValue) { m_dValue = dValue; }
+    void SetValue(double dValue) {
+        m_dValue = dValue;
+        NoteChanged();
+    }
     double GetValue() const { return m_dValue; }
-    void SetFormatString(LPCTSTR strFormat) { m_strFormatString = strFormat ? strFormat : ""; }
+    void SetFormatString(LPCTSTR strFormat) {
+        m_strFormatString = strFormat ? strFormat : "";
+        NoteChanged();
+    }
 
 protected:
     double m_dValue;
@@ -324,8 +341,10 @@ private:
     friend class CXTPReportRecords;
     friend class CXTPReportRow;
     friend class CXTPReportControl;
+    friend class CXTPReportRecordItem;
     CXTPReportRecords* m_pRecords = nullptr;
     int m_nIndex = -1;
+    UINT m_nItemsVersion = 0;         // counts changes of the items (added, removed, a caption or value set)
     CXTPReportRow* m_pRow = nullptr;  // the row built for it by the last Populate
     BOOL m_bSelectedMark = FALSE;     // carries the selection across Populate
 };
@@ -563,7 +582,8 @@ private:
     CXTPReportRecord* m_pRecord = nullptr;  // not owned; null in virtual mode
     int m_nIndex = -1;                      // -1: not in the rows; else the position when last numbered
     int m_nHeight = -1;                     // valid when m_nHeightGeneration matches the control's
-    int m_nHeightGeneration = 0;
+    int m_nHeightGeneration = 0;            // and the record's items are as they were measured:
+    UINT m_nHeightItemsVersion = 0;         // its m_nItemsVersion then
     BOOL m_bSelected = FALSE;
     CRect m_rcRow;
 };
@@ -651,7 +671,11 @@ public:
     // The row's height: the tallest of its visible items' captions (each
     // measured in the text font after the record's GetItemMetrics, wrapped at
     // the column's width when the column asks for word-break), plus padding;
-    // never less than one line.
+    // never less than one line. The control keeps a row's height until its
+    // record's items change through the kit (AddItem, RemoveAll, SetCaption,
+    // SetValue, SetHasCheckbox, SetFormatString) or the text font, paddings
+    // or columns change; a record whose GetItemMetrics picks another font by
+    // state of its own calls its items' NoteChanged when that state changes.
     virtual int GetRowHeight(CDC* pDC, CXTPReportRow* pRow);
     virtual int GetHeaderHeight(CDC* pDC);
 
@@ -965,6 +989,12 @@ private:
     BOOL m_bScrollBarsPending = FALSE;  // the bars' range and the top row's clamp wait for UpdatePendingScrollBars
     int m_nHeightGeneration = 1;    // row heights measured in another generation are stale
     int m_nVirtualRowHeight = -1;   // virtual mode: every row is as tall as row 0
+    // What every row's height depends on besides its record's items (the
+    // text font, the paddings, the columns' widths and alignments), as of
+    // the last Populate: a Populate that finds it changed measures every
+    // row again, otherwise only the rows whose records' items changed.
+    std::string m_strHeightInputs;
+    void CheckHeightInputs();
     CDC* m_pMeasureDC = nullptr;    // a memory DC for measuring while no window exists
 
     // Rows kept in step with the records between two Populates. After a full

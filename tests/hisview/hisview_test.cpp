@@ -418,6 +418,99 @@ TEST_F(HisViewTest, ARangeWithMissingDaysTracesEachAndShowsTheOthers)
 	EXPECT_TRUE(m_host.m_aryLog.empty());
 }
 
+// A range's day files are read ahead on worker threads; whatever a file is,
+// the rows, their order and the trace lines are those of reading the files
+// one after the other, the to date first.
+TEST_F(HisViewTest, ARangeOfMixedDayFilesReadsAsOneFileAfterAnother)
+{
+	auto fnWrite = [&](int nDaysBack, const std::string& strContent) {
+		WriteTestFile(DayFile(kNow - nDaysBack * kDay), strContent);
+	};
+	fnWrite(0, "<?xml version='1.0' encoding='big5'?>\n<Result><Data>");  // today: cut short
+	fnWrite(1, DayXml(Line("D1a", kNow - kDay + 2, kNow - 9 * kDay) + Line("Twice", kNow - kDay, kNow - 9 * kDay)));
+	// 2 days back: missing.
+	// Another layout: a DOCTYPE, which only the full parser reads.
+	std::string strDoctype = DayXml(Line("D3", kNow - 3 * kDay, kNow - 9 * kDay));
+	fnWrite(3, strDoctype.insert(strDoctype.find('\n') + 1, "<!DOCTYPE Result>\n"));
+	// A record without its record time: the time of reading.
+	fnWrite(4, DayXml(Line("D4", kNow - 4 * kDay, kNow - 9 * kDay) + Line("D4now", 0, kNow - 9 * kDay)));
+	fnWrite(5, "<?xml version='1.0' encoding='big5'?>\n<Result><Other/></Result>");
+	// UTF-8, comments and CR LF line ends, read straight from the bytes.
+	fnWrite(6, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- x -->\r\n<Result>\r\n<Data>\r\n" +
+	               Line("D6", kNow - 6 * kDay, kNow - 9 * kDay) + "</Data>\r\n</Result>\r\n");
+	fs::create_directory(DayFile(kNow - 7 * kDay));  // not a file
+	fnWrite(8, DayXml(""));
+	fnWrite(9, DayXml(Line("Twice", kNow - 9 * kDay, kNow - 9 * kDay)));
+
+	Open();
+	::VtSetCurrentTime(kNow + 42);
+	const std::vector<std::string> aryRows = { "D4now", "D1a", "Twice", "D3", "D4", "D6", "Twice" };
+	const std::vector<std::string> aryTrace = {
+		"CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[" + WindowsDayFile(kNow) + "]",
+		"CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[" + WindowsDayFile(kNow - 2 * kDay) + "]",
+		"CViewHisTaskRecord::LoadFileData selectSingleNode Fail. RootNode=[/Result/Data]",
+		"CViewHisTaskRecord::LoadFileData LoadXml Fail. Path=[" + WindowsDayFile(kNow - 7 * kDay) + "]",
+	};
+	m_host.m_aryLog.clear();
+	Query(20261213, 20261222);
+	EXPECT_EQ(Rows(), aryRows);
+	EXPECT_EQ(Cell(4, 0), "2026/12/22\n10:15:42");
+	EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData"), aryTrace);
+
+	// Again, with the files the view has read now unchanged and one file
+	// changed: the same rows (the changed one's) and the same trace lines.
+	fnWrite(1, DayXml(Line("D1b", kNow - kDay + 1, kNow - 9 * kDay) + Line("Twice", kNow - kDay, kNow - 9 * kDay)));
+	m_host.m_aryLog.clear();
+	ClickQuery();
+	std::vector<std::string> aryChanged = aryRows;
+	aryChanged[1] = "D1b";
+	EXPECT_EQ(Rows(), aryChanged);
+	EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData"), aryTrace);
+
+	// An arrival (which shows today only) saves today's file, setting the
+	// unreadable one aside first; the range then reads it with the others.
+	m_host.Push(6, { Rec("New", kNow) });
+	EXPECT_TRUE(fs::exists(Folder() / (DayName(kNow) + ".unreadable-20261222-101542")));
+	m_host.m_aryLog.clear();
+	Query(20261213, 20261222);
+	std::vector<std::string> aryArrived = { "New" };
+	aryArrived.insert(aryArrived.end(), aryChanged.begin(), aryChanged.end());
+	EXPECT_EQ(Rows(), aryArrived);
+	EXPECT_EQ(TraceLines("CViewHisTaskRecord::LoadFileData"),
+	          std::vector<std::string>(aryTrace.begin() + 1, aryTrace.end()));
+}
+
+// The records of the last read are freed on a thread of their own once a new
+// read replaces them (a large list), while the view goes on with the new
+// ones; releasing the view waits for that.
+TEST_F(HisViewTest, AReadOfALargeRangeAgainReplacesEveryRecord)
+{
+	auto fnDay = [&](int nDaysBack, const char* pszPrefix, int nCount) {
+		std::string strLines;
+		for (int i = 0; i < nCount; i++)
+		{
+			std::string strID = pszPrefix + std::to_string(i);
+			strLines += Line(strID.c_str(), kNow - nDaysBack * kDay - i, kNow - 9 * kDay);
+		}
+		WriteTestFile(DayFile(kNow - nDaysBack * kDay), DayXml(strLines));
+	};
+	fnDay(1, "A", 1100);
+	fnDay(2, "B", 300);
+	Open();
+	Query(20261220, 20261221);
+	ASSERT_EQ(RowCount(), 1400);
+	for (int nRound = 0; nRound < 3; nRound++)
+	{
+		fnDay(1, nRound % 2 ? "C" : "D", 1050);
+		ClickQuery();
+		ASSERT_EQ(RowCount(), 1350);
+		EXPECT_EQ(Cell(6, 0), nRound % 2 ? "C0" : "D0");
+		EXPECT_EQ(Cell(6, 1050), "B0");
+		EXPECT_EQ(Cell(6, 1349), "B299");
+	}
+	Release();
+}
+
 TEST_F(HisViewTest, ABrokenDayFileGivesNoRecordsAndOneTraceLine)
 {
 	struct Case

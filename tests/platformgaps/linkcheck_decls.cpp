@@ -464,6 +464,8 @@ __attribute__((weak)) void _ZN7CString10AssignCopyEiPKc();  // CString::AssignCo
 __attribute__((weak)) void _ZN7CString10ConcatCopyEiPKciS1_();  // CString::ConcatCopy(int, char const*, int, char const*)
 __attribute__((weak)) void _ZN7CString13ConcatInPlaceEiPKc();  // CString::ConcatInPlace(int, char const*)
 __attribute__((weak)) void _ZN7CString10AssignWideEPKDsi();  // CString::AssignWide(char16_t const*, int)
+__attribute__((weak)) void _ZN13CStringShares5ShareERK7CStringPS0_();  // CStringShares::Share(CString const&, CString*)
+__attribute__((weak)) void _ZN13CStringShares8GiveBackEv();  // CStringShares::GiveBack()
 __attribute__((weak)) void _ZeqRK7CStringS1_();  // operator==(CString const&, CString const&)
 __attribute__((weak)) void _ZeqRK7CStringPKc();  // operator==(CString const&, char const*)
 __attribute__((weak)) void _ZeqPKcRK7CString();  // operator==(char const*, CString const&)
@@ -1105,6 +1107,7 @@ __attribute__((weak)) void _Z13GetSystemTimeP11_SYSTEMTIME();  // GetSystemTime(
 __attribute__((weak)) void _Z23GetSystemTimeAsFileTimeP9_FILETIME();  // GetSystemTimeAsFileTime(_FILETIME*)
 __attribute__((weak)) void _Z12GetTickCountv();  // GetTickCount()
 __attribute__((weak)) void _Z14GetTickCount64v();  // GetTickCount64()
+__attribute__((weak)) void _Z5Sleepj();  // Sleep(unsigned int)
 __attribute__((weak)) void _Z7_time32Pi();  // _time32(int*)
 __attribute__((weak)) void _Z20SystemTimeToFileTimePK11_SYSTEMTIMEP9_FILETIME();  // SystemTimeToFileTime(_SYSTEMTIME const*, _FILETIME*)
 __attribute__((weak)) void _Z20FileTimeToSystemTimePK9_FILETIMEP11_SYSTEMTIME();  // FileTimeToSystemTime(_FILETIME const*, _SYSTEMTIME*)
@@ -1293,6 +1296,7 @@ __attribute__((weak)) void _ZN20CXTPReportRecordItem10GetCaptionEP16CXTPReportCo
 __attribute__((weak)) void _ZN20CXTPReportRecordItem10SetCaptionEPKc();  // CXTPReportRecordItem::SetCaption(char const*)
 __attribute__((weak)) void _ZN20CXTPReportRecordItem7CompareEP16CXTPReportColumnPS_();  // CXTPReportRecordItem::Compare(CXTPReportColumn*, CXTPReportRecordItem*)
 __attribute__((weak)) void _ZNK20CXTPReportRecordItem8GetIndexEv();  // CXTPReportRecordItem::GetIndex() const
+__attribute__((weak)) void _ZN20CXTPReportRecordItem11NoteChangedEv();  // CXTPReportRecordItem::NoteChanged()
 __attribute__((weak)) void _ZNK24CXTPReportRecordItemText15GetRuntimeClassEv();  // CXTPReportRecordItemText::GetRuntimeClass() const
 __attribute__((weak)) void _ZN24CXTPReportRecordItemTextC1EPKc();  // CXTPReportRecordItemText::CXTPReportRecordItemText(char const*)
 __attribute__((weak)) void _ZN24CXTPReportRecordItemTextD1Ev();  // CXTPReportRecordItemText::~CXTPReportRecordItemText()
@@ -1387,6 +1391,7 @@ __attribute__((weak)) void _ZN22CXTPReportPaintManager16DrawSortTriangleEP3CDC5C
 __attribute__((weak)) void _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii();  // CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect();  // CXTPReportPaintManager::DrawNoItems(CDC*, CRect)
 __attribute__((weak)) void _ZN22CXTPReportPaintManager13CaptionHeightEP3CDCP5CFontRK7CStringij();  // CXTPReportPaintManager::CaptionHeight(CDC*, CFont*, CString const&, int, unsigned int)
+__attribute__((weak)) void _ZN22CXTPReportPaintManager15DrawPatternLineEP3CDCiiii18XTPReportGridStyleii();  // CXTPReportPaintManager::DrawPatternLine(CDC*, int, int, int, int, XTPReportGridStyle, int, int)
 __attribute__((weak)) void _ZNK17CXTPReportControl15GetRuntimeClassEv();  // CXTPReportControl::GetRuntimeClass() const
 __attribute__((weak)) void _ZN17CXTPReportControlC1Ev();  // CXTPReportControl::CXTPReportControl()
 __attribute__((weak)) void _ZN17CXTPReportControlD1Ev();  // CXTPReportControl::~CXTPReportControl()
@@ -1470,6 +1475,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl12TopForBottomEi();  // CXTPRep
 __attribute__((weak)) void _ZN17CXTPReportControl9MaxTopRowEv();  // CXTPReportControl::MaxTopRow()
 __attribute__((weak)) void _ZNK17CXTPReportControl17TotalColumnsWidthEPi();  // CXTPReportControl::TotalColumnsWidth(int*) const
 __attribute__((weak)) void _ZN17CXTPReportControl23ScrollBarsAfterPopulateEv();  // CXTPReportControl::ScrollBarsAfterPopulate()
+__attribute__((weak)) void _ZN17CXTPReportControl12SetScrollBarEiRK13tagSCROLLINFO();  // CXTPReportControl::SetScrollBar(int, tagSCROLLINFO const&)
 __attribute__((weak)) void _ZN17CXTPReportControl25UpdatePendingScrollBarsOfEP6HWND__Pv();  // CXTPReportControl::UpdatePendingScrollBarsOf(HWND__*, void*)
 __attribute__((weak)) void _ZN17CXTPReportControl16InvalidateLayoutEv();  // CXTPReportControl::InvalidateLayout()
 __attribute__((weak)) void _ZN17CXTPReportControl20InvalidateRowHeightsEv();  // CXTPReportControl::InvalidateRowHeights()
@@ -1481,6 +1487,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl10ScrollRowsEi();  // CXTPRepor
 __attribute__((weak)) void _ZN17CXTPReportControl13EndHeaderDragEi6CPoint();  // CXTPReportControl::EndHeaderDrag(int, CPoint)
 __attribute__((weak)) void _ZN17CXTPReportControl14ApplySelectionEiii();  // CXTPReportControl::ApplySelection(int, int, int)
 __attribute__((weak)) void _ZN17CXTPReportControl14CanChangeFocusEP13CXTPReportRow();  // CXTPReportControl::CanChangeFocus(CXTPReportRow*)
+__attribute__((weak)) void _ZN17CXTPReportControl17CheckHeightInputsEv();  // CXTPReportControl::CheckHeightInputs()
 __attribute__((weak)) void _ZN17CXTPReportControl17PopulateByChangesEP16CXTPReportRecordi();  // CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)
 }
 
@@ -1934,6 +1941,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN7CString10ConcatCopyEiPKciS1_,
     _ZN7CString13ConcatInPlaceEiPKc,
     _ZN7CString10AssignWideEPKDsi,
+    _ZN13CStringShares5ShareERK7CStringPS0_,
+    _ZN13CStringShares8GiveBackEv,
     _ZeqRK7CStringS1_,
     _ZeqRK7CStringPKc,
     _ZeqPKcRK7CString,
@@ -2562,6 +2571,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z23GetSystemTimeAsFileTimeP9_FILETIME,
     _Z12GetTickCountv,
     _Z14GetTickCount64v,
+    _Z5Sleepj,
     _Z7_time32Pi,
     _Z20SystemTimeToFileTimePK11_SYSTEMTIMEP9_FILETIME,
     _Z20FileTimeToSystemTimePK9_FILETIMEP11_SYSTEMTIME,
@@ -2746,6 +2756,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN20CXTPReportRecordItem10SetCaptionEPKc,
     _ZN20CXTPReportRecordItem7CompareEP16CXTPReportColumnPS_,
     _ZNK20CXTPReportRecordItem8GetIndexEv,
+    _ZN20CXTPReportRecordItem11NoteChangedEv,
     _ZNK24CXTPReportRecordItemText15GetRuntimeClassEv,
     _ZN24CXTPReportRecordItemTextC1EPKc,
     _ZN24CXTPReportRecordItemTextD1Ev,
@@ -2840,6 +2851,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN22CXTPReportPaintManager12DrawGridLineEP3CDCiiii,
     _ZN22CXTPReportPaintManager11DrawNoItemsEP3CDC5CRect,
     _ZN22CXTPReportPaintManager13CaptionHeightEP3CDCP5CFontRK7CStringij,
+    _ZN22CXTPReportPaintManager15DrawPatternLineEP3CDCiiii18XTPReportGridStyleii,
     _ZNK17CXTPReportControl15GetRuntimeClassEv,
     _ZN17CXTPReportControlC1Ev,
     _ZN17CXTPReportControlD1Ev,
@@ -2923,6 +2935,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl9MaxTopRowEv,
     _ZNK17CXTPReportControl17TotalColumnsWidthEPi,
     _ZN17CXTPReportControl23ScrollBarsAfterPopulateEv,
+    _ZN17CXTPReportControl12SetScrollBarEiRK13tagSCROLLINFO,
     _ZN17CXTPReportControl25UpdatePendingScrollBarsOfEP6HWND__Pv,
     _ZN17CXTPReportControl16InvalidateLayoutEv,
     _ZN17CXTPReportControl20InvalidateRowHeightsEv,
@@ -2934,6 +2947,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl13EndHeaderDragEi6CPoint,
     _ZN17CXTPReportControl14ApplySelectionEiii,
     _ZN17CXTPReportControl14CanChangeFocusEP13CXTPReportRow,
+    _ZN17CXTPReportControl17CheckHeightInputsEv,
     _ZN17CXTPReportControl17PopulateByChangesEP16CXTPReportRecordi,
 };
 extern const char* const kPlatformDeclaredFunctionNames[];
@@ -3386,6 +3400,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CString::ConcatCopy(int, char const*, int, char const*)",
     "CString::ConcatInPlace(int, char const*)",
     "CString::AssignWide(char16_t const*, int)",
+    "CStringShares::Share(CString const&, CString*)",
+    "CStringShares::GiveBack()",
     "operator==(CString const&, CString const&)",
     "operator==(CString const&, char const*)",
     "operator==(char const*, CString const&)",
@@ -4014,6 +4030,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "GetSystemTimeAsFileTime(_FILETIME*)",
     "GetTickCount()",
     "GetTickCount64()",
+    "Sleep(unsigned int)",
     "_time32(int*)",
     "SystemTimeToFileTime(_SYSTEMTIME const*, _FILETIME*)",
     "FileTimeToSystemTime(_FILETIME const*, _SYSTEMTIME*)",
@@ -4198,6 +4215,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecordItem::SetCaption(char const*)",
     "CXTPReportRecordItem::Compare(CXTPReportColumn*, CXTPReportRecordItem*)",
     "CXTPReportRecordItem::GetIndex() const",
+    "CXTPReportRecordItem::NoteChanged()",
     "CXTPReportRecordItemText::GetRuntimeClass() const",
     "CXTPReportRecordItemText::CXTPReportRecordItemText(char const*)",
     "CXTPReportRecordItemText::~CXTPReportRecordItemText()",
@@ -4292,6 +4310,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportPaintManager::DrawGridLine(CDC*, int, int, int, int)",
     "CXTPReportPaintManager::DrawNoItems(CDC*, CRect)",
     "CXTPReportPaintManager::CaptionHeight(CDC*, CFont*, CString const&, int, unsigned int)",
+    "CXTPReportPaintManager::DrawPatternLine(CDC*, int, int, int, int, XTPReportGridStyle, int, int)",
     "CXTPReportControl::GetRuntimeClass() const",
     "CXTPReportControl::CXTPReportControl()",
     "CXTPReportControl::~CXTPReportControl()",
@@ -4375,6 +4394,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::MaxTopRow()",
     "CXTPReportControl::TotalColumnsWidth(int*) const",
     "CXTPReportControl::ScrollBarsAfterPopulate()",
+    "CXTPReportControl::SetScrollBar(int, tagSCROLLINFO const&)",
     "CXTPReportControl::UpdatePendingScrollBarsOf(HWND__*, void*)",
     "CXTPReportControl::InvalidateLayout()",
     "CXTPReportControl::InvalidateRowHeights()",
@@ -4386,8 +4406,9 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::EndHeaderDrag(int, CPoint)",
     "CXTPReportControl::ApplySelection(int, int, int)",
     "CXTPReportControl::CanChangeFocus(CXTPReportRow*)",
+    "CXTPReportControl::CheckHeightInputs()",
     "CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)",
 };
 extern const std::size_t kPlatformDeclaredFunctionCount;
-const std::size_t kPlatformDeclaredFunctionCount = 1447;
+const std::size_t kPlatformDeclaredFunctionCount = 1456;
 // NOLINTEND

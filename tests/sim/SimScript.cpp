@@ -50,7 +50,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "click", 50, "row", "button", "between" },
 	{ "check", 12, "row", nullptr, nullptr },
 	{ "header", 5, nullptr, nullptr, nullptr },
-	{ "menu", 5, "item", nullptr, nullptr },
+	{ "menu", 5, "item", nullptr, "duringmenu" },
 	{ "command", 14, "which", nullptr, "duringbox" },
 	{ "range", 10, "kind", nullptr, "between" },
 	{ "hisclick", 6, "row", nullptr, nullptr },
@@ -88,15 +88,19 @@ OpKind KindOf(uint8_t byte)
 	return OP_PUSH;
 }
 
-void ReadRecs(Reader& r, Op& op)
+// A few records of the task pool; bLarge: a large push, of tens to a couple
+// of hundred records from a wider pool (so that IDs repeat within the push
+// and the views hold many tasks).
+void ReadRecs(Reader& r, Op& op, bool bLarge = false)
 {
-	int nCount = 1 + r.Next() % 4;
+	int nCount = bLarge ? 20 + r.Next() % 180 : 1 + r.Next() % 4;
+	int nPool = bLarge ? kLargePoolCount : kTaskCount;
 	for (int i = 0; i < nCount; i++)
 	{
 		uint8_t b0 = r.Next(), b1 = r.Next(), b2 = r.Next();
 		RecPick rec;
-		rec.nTask = b0 % kTaskCount;
-		rec.nStatus = (b0 / kTaskCount) % kStatusCount;
+		rec.nTask = b0 % nPool;
+		rec.nStatus = (bLarge ? b2 / 8 : b0 / kTaskCount) % kStatusCount;
 		rec.nAcc = b1 % kRecAccountCount;
 		rec.nKind = (b1 / kRecAccountCount) % kAccTypeCount;
 		rec.nProd = (b1 / (kRecAccountCount * kAccTypeCount)) % kProdPairCount;
@@ -125,7 +129,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		case OP_PUSH:
 			op.a = a % 2;
 			op.b = (uint8_t)s_aUpdateTypes[b % 8];
-			ReadRecs(r, op);
+			ReadRecs(r, op, c % 16 == 0);
 			break;
 		case OP_REMOVE: op.a = a % kTaskCount; op.b = b % 4 == 0; break;
 		case OP_SETUSERID: op.a = a % 2; op.b = b % kUserCount; break;
@@ -151,7 +155,12 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 				ReadRecs(r, op);
 			break;
 		case OP_CHECK: case OP_HISCLICK: op.a = a; break;
-		case OP_MENU: op.a = a % 3; break;
+		case OP_MENU:
+			op.a = a % 3;
+			op.c = c % 4 == 0;
+			if (op.c)
+				ReadRecs(r, op);
+			break;
 		case OP_COMMAND:
 			op.a = a % 4;
 			op.c = c % 4 == 0;
@@ -179,7 +188,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 std::vector<uint8_t> SeededBytes(uint64_t nSeed, size_t nOps)
 {
 	std::mt19937_64 rng(nSeed);
-	std::vector<uint8_t> ary(nOps * 20);
+	std::vector<uint8_t> ary(nOps * 48);
 	for (uint8_t& b : ary)
 		b = (uint8_t)rng();
 	return ary;
@@ -287,7 +296,10 @@ static bool ParseRec(const std::string& strText, RecPick& rec)
 	if (aryWords.empty() || aryWords[0][0] != 'T')
 		return false;
 	rec = RecPick{};
-	rec.nTask = (uint8_t)std::stoi(aryWords[0].substr(1));
+	int nTask = std::stoi(aryWords[0].substr(1));
+	if (nTask < 0 || nTask >= kLargePoolCount)
+		return false;
+	rec.nTask = (uint8_t)nTask;
 	for (size_t i = 1; i < aryWords.size(); i++)
 	{
 		size_t nEq = aryWords[i].find('=');
@@ -325,7 +337,7 @@ static bool ParseRec(const std::string& strText, RecPick& rec)
 		if (n < 0)
 			return false;
 	}
-	return rec.nTask < kTaskCount;
+	return true;
 }
 
 bool ParseScript(const std::string& strText, std::vector<Op>& aryOps, std::string& strError)

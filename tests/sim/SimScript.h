@@ -21,7 +21,7 @@ namespace sim {
 enum OpKind : uint8_t {
 	OP_GET,          // a = view (0 current, 1 history), b = 1: the host gives no services
 	OP_RELEASE,      // a = view, b = 1: the host deletes the object instead (virtual destructor)
-	OP_PUSH,         // a = view, b = update type, recs
+	OP_PUSH,         // a = view, b = update type, recs (now and then a large push)
 	OP_REMOVE,       // a = task, b = view (WM_REMOVE_TASKREC)
 	OP_SETUSERID,    // a = view, b = user
 	OP_HOST,         // a = what (see HostWhat), b = value
@@ -34,7 +34,7 @@ enum OpKind : uint8_t {
 	                 // c = 3: released over another button of the row (刪 -> 啟 -> 停 -> 刪, 代入 -> 刪): nothing fires
 	OP_CHECK,        // a = row: click its check box
 	OP_HEADER,       // click the check column's header
-	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel
+	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel; c = 1: push recs while the menu is up
 	OP_COMMAND,      // a = 0 啟動選取, 1 停止選取, 2 刪除選取, 3 刪除已完成; c = 1: push recs while a box is up
 	OP_RANGE,        // a = range kind (history): set the pickers and press 查詢; c = 1: recs arrive
 	                 // between setting the pickers and the press, c = 2: recs arrive while a box is up
@@ -64,7 +64,7 @@ enum HostWhat : uint8_t {
 
 struct RecPick
 {
-	uint8_t nTask;     // T0 .. T11
+	uint8_t nTask;     // T0 .. T11, up to T63 in a large push
 	uint8_t nStatus;   // index into kStatuses
 	uint8_t nAcc;      // index into kRecAccounts
 	uint8_t nKind;     // index into kAccTypes
@@ -92,7 +92,8 @@ extern const char* const kUsers[];
 extern const int kUserCount;
 extern const char* const kStockTexts[];
 extern const int kStockTextCount;
-const int kTaskCount = 12;
+const int kTaskCount = 12;        // T0 .. T11, the tasks most operations name
+const int kLargePoolCount = 64;   // T0 .. T63, the tasks of a large push
 const int kAccountVariants = 6;
 const int kRangeKinds = 6;
 const int kClockSteps = 5;

@@ -203,17 +203,22 @@ std::vector<Op> Shrink(std::vector<Op> aryOps, const std::string& strKind, int n
 			nChunks = std::min(aryOps.size(), nChunks * 2);
 		}
 	}
-	// Then each operation's records, one at a time.
+	// Then each operation's records: runs of half its records, of a quarter,
+	// ..., then one at a time (a large push holds a couple of hundred).
 	for (size_t i = 0; i < aryOps.size() && nTests < nBudget; i++)
 	{
-		for (size_t k = 0; aryOps[i].recs.size() > 1 && k < aryOps[i].recs.size() && nTests < nBudget;)
+		for (size_t nRun = std::max<size_t>(aryOps[i].recs.size() / 2, 1); nRun >= 1 && nTests < nBudget; nRun /= 2)
 		{
-			std::vector<Op> ary = aryOps;
-			ary[i].recs.erase(ary[i].recs.begin() + k);
-			if (Fails(ary))
-				aryOps = ary;
-			else
-				k++;
+			for (size_t k = 0; aryOps[i].recs.size() > nRun && k < aryOps[i].recs.size() && nTests < nBudget;)
+			{
+				std::vector<Op> ary = aryOps;
+				ary[i].recs.erase(ary[i].recs.begin() + k,
+				                  ary[i].recs.begin() + std::min(k + nRun, ary[i].recs.size()));
+				if (Fails(ary))
+					aryOps = ary;
+				else
+					k += nRun;
+			}
 		}
 	}
 	return aryOps;

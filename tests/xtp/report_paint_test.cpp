@@ -120,6 +120,75 @@ TEST_F(GridTest, RowHeightsFollowTheCaptionsLines) {
     EXPECT_EQ(pScreen->GetAt(1)->GetRect().top, pScreen->GetAt(0)->GetRect().bottom);
 }
 
+// A Populate measures again only the rows whose items changed, unless the
+// font or the columns changed: after random changes of every kind each
+// row's kept height is what measuring it afresh gives.
+TEST_F(GridTest, KeptRowHeightsMatchAFreshMeasureAfterRandomChanges) {
+    AddThreeColumns();
+    m_pGrid->GetColumns()->GetAt(1)->SetAlignment(DT_LEFT | DT_WORDBREAK);
+    static const char* const kCaptions[] = {"a", "國\n國", "word word word word word", "1\n2\n3", "", "長長長長長長長長"};
+    unsigned int nSeed = 11;
+    auto fnRandom = [&nSeed](int n) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (int)((nSeed >> 8) % (unsigned int)n);
+    };
+    auto fnCaption = [&] { return kCaptions[fnRandom((int)std::size(kCaptions))]; };
+    CXTPReportRecords* pRecords = m_pGrid->GetRecords();
+    CXTPReportPaintManager* pm = m_pGrid->GetPaintManager();
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    for (int nStep = 0; nStep < 300; nStep++) {
+        SCOPED_TRACE(nStep);
+        int nCount = pRecords->GetCount();
+        CXTPReportRecord* pAny = nCount > 0 ? pRecords->GetAt(fnRandom(nCount)) : nullptr;
+        switch (nStep < 20 ? 0 : fnRandom(9)) {
+        case 0:
+        case 1:
+            pRecords->InsertAt(fnRandom(nCount + 1), MakeTextRecord({fnCaption(), fnCaption(), fnCaption()}));
+            break;
+        case 2:
+            if (pAny != nullptr)
+                pRecords->RemoveAt(pAny->GetIndex());
+            break;
+        case 3:
+            if (pAny != nullptr)
+                pAny->GetItem(fnRandom(3))->SetCaption(fnCaption());
+            break;
+        case 4:
+            if (pAny != nullptr)
+                static_cast<CXTPReportRecordItemText*>(pAny->GetItem(fnRandom(3)))->SetValue(fnCaption());
+            break;
+        case 5:
+            if (pAny != nullptr) {
+                // Refilled, as a view refills the row of an updated task.
+                pAny->RemoveAllItems();
+                for (int j = 0; j < 3; j++)
+                    pAny->AddItem(new CXTPReportRecordItemText(fnCaption()));
+            }
+            break;
+        case 6:
+            m_pGrid->GetColumns()->GetAt(fnRandom(3))->SetWidth(30 + fnRandom(120));
+            break;
+        case 7:
+            m_pGrid->GetColumns()->GetAt(fnRandom(3))->SetAlignment(fnRandom(2) ? DT_LEFT | DT_WORDBREAK : DT_LEFT);
+            break;
+        case 8: {
+            // The owner changes the text font and repopulates.
+            LOGFONT lf = {};
+            pm->m_fontText.GetLogFont(&lf);
+            lf.lfHeight = lf.lfHeight == -12 ? -16 : -12;
+            pm->m_fontText.DeleteObject();
+            pm->m_fontText.CreateFontIndirect(&lf);
+            break;
+        }
+        }
+        m_pGrid->Populate();
+        CXTPReportRows* pRows = m_pGrid->GetRows();
+        for (int i = 0; i < pRows->GetCount(); i++)
+            ASSERT_EQ(pRows->GetAt(i)->GetHeight(), pm->GetRowHeight(&dc, pRows->GetAt(i))) << "row " << i;
+    }
+}
+
 TEST_F(GridTest, VirtualRowsAreSizedByTheCaptionTheRecordSets) {
     AddThreeColumns();
     m_pGrid->AddRecord(MakeTextRecord({"one"}));
