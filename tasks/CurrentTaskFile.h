@@ -11,7 +11,10 @@
 #include <afxcoll.h>
 #include <afxstr.h>
 
+#include <vector>
+
 class CTaskFileText;
+class CTaskFileTextSink;
 
 // "TaskRecord.xml"
 extern const char CURRENT_TASK_FILE_NAME[];
@@ -24,6 +27,73 @@ void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, cons
 // Asks the processor for the texts the task's line will read (the record
 // itself at hand: PrefetchTaskRecord), ahead of writing it.
 void PrefetchCurrentTaskLine(const CTaskRecord* p);
+
+// Asks the processor for the task's status, which decides whether the task
+// gets a line.
+inline void PrefetchTaskStatus(const CTaskRecord* p)
+{
+	if (p != NULL)
+		__builtin_prefetch(&p->nStatus);
+}
+
+// The record lines of a current task file, noted on the calling thread and
+// formatted on several.
+//
+// The caller notes the tasks in file order, each with the rule data its
+// line is to hold (Add, after the host has answered for the task).
+// WriteDocument then hands the document to the sink: its head
+// (CTaskFileText::AppendDocumentHead), the lines, formatted in blocks on
+// workers (TaskWorkers.h) and on the calling thread and handed on block by
+// block in order, and its tail; the bytes are those of AppendCurrentTaskLine
+// for every task in turn. The workers only read the records and build their
+// blocks' texts; they are joined before WriteDocument returns or throws.
+// Until then the records noted must stay as they are: nothing else runs on
+// the calling thread meanwhile (no host call, no change of a task list).
+class CCurrentTaskLines
+{
+public:
+	void Reserve(INT_PTR nTasks) { m_aryLines.reserve((size_t)nTasks); }
+	// The line of the task at that place of the task list, with its own raw
+	// rule data.
+	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex)
+	{
+		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), false });
+	}
+	// The same with the host's form of its rule data, taken out of
+	// *pStrRuleData.
+	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex, CString* pStrRuleData)
+	{
+		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), true });
+		m_aryLines.back().strRuleData = std::move(*pStrRuleData);
+	}
+	size_t GetCount() const { return m_aryLines.size(); }
+	// A host that calls back into the view while it is asked may change the
+	// task list and delete records that were noted: only the lines of
+	// records still in the list are kept. An unchanged list (every noted
+	// record at its place, the same size as when noted, nListSize) is seen
+	// without reading a record.
+	void KeepListed(const CPtrArray& aryTaskRec, INT_PTR nListSize);
+
+	// The whole document with these lines, to the sink in order.
+	void WriteDocument(const CString& strSaveTime, const CString& strSaveDate, CTaskFileTextSink* pSink);
+
+	enum { BLOCK_LINES = 2048 };  // lines formatted in one piece
+
+private:
+	struct LINE
+	{
+		const CTaskRecord* pRecord;
+		INT_PTR nListIndex;
+		CString strRuleData;  // the host's form, when bHostForm
+		bool bHostForm;
+	};
+	// The lines alone, to the sink in order.
+	void WriteLines(CTaskFileTextSink* pSink);
+	// The lines [nFirst, nEnd) into the text.
+	void Format(size_t nFirst, size_t nEnd, CTaskFileText& text) const;
+
+	std::vector<LINE> m_aryLines;
+};
 
 // Reads a current task file into the array, which owns what it receives. A
 // file that cannot be read leaves the array as it was (with the reader's

@@ -20,6 +20,7 @@
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
 #include "TaskFileNodes.h"
+#include "TaskRecordDisposal.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -69,6 +70,8 @@ CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nView
 
 CViewTaskRecord::~CViewTaskRecord()
 {
+	// No record handed to the disposal outlives the view.
+	WaitTaskRecordDisposal();
 	ClearLoadedTaskRecs();
 }
 
@@ -544,6 +547,9 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CViewTaskRecord::LoadTaskFile()
 {
+	// Records still being deleted on the module's worker would slow the
+	// read's heap work, and the read's theirs.
+	WaitTaskRecordDisposal();
 	CString strPath;
 	if (!GetUserFilePath("CViewTaskRecord::LoadTaskFile", GetUserID(), CURRENT_TASK_FILE_NAME, &strPath))
 		return TRUE;
@@ -568,40 +574,49 @@ BOOL CViewTaskRecord::LoadTaskFile()
 
 BOOL CViewTaskRecord::SaveTaskFile()
 {
+	WaitTaskRecordDisposal();
 	// One reading of the clock: the save date is the date of the save time.
 	CTime tNow = CTime::GetCurrentTime();
 	CString strSaveDate = tNow.Format("%Y%m%d");
 	CString strSaveTime = tNow.Format("%Y%m%d-%H%M%S");
-	CTaskFileText lines;
-	lines.Reserve((size_t)m_aryTaskRec.GetSize() * 128 + 160);
-	lines.AppendDocumentHead(strSaveTime, strSaveDate);
+
+	// The host is asked for the rule data of every task to write, in list
+	// order, before anything else; the lines are formatted afterwards, on
+	// more than one thread (CCurrentTaskLines).
+	CCurrentTaskLines lines;
+	const INT_PTR nTasks = m_aryTaskRec.GetSize();
+	lines.Reserve(nTasks);
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
-		// The tasks and their texts lie scattered over the heap: each is
-		// asked for a few tasks ahead of its line.
-		PrefetchLinesAhead(m_aryTaskRec, i, PrefetchCurrentTaskLine);
+		// Only the status is read here, of tasks scattered over the heap:
+		// it is asked for well ahead.
+		if (i + 32 < m_aryTaskRec.GetSize())
+			PrefetchTaskStatus((const CTaskRecord*)m_aryTaskRec.GetAt(i + 32));
 		CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
 			continue;
 
 		// The host's form of the rule data when it gives one, else the task's own.
 		CString strOut;
-		const CString* pRuleData = &pRecord->strRawRuleData;
 		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
-			pRuleData = &strOut;
-
-		AppendCurrentTaskLine(lines, pRecord, *pRuleData);
+			lines.Add(pRecord, i, &strOut);
+		else
+			lines.Add(pRecord, i);
 	}
+	lines.KeepListed(m_aryTaskRec, nTasks);
 
-	lines.AppendDocumentTail();
-	CString strDocument = lines.GetText();
-	BOOL bSaved = SaveFile(CURRENT_TASK_FILE_NAME, strDocument);
-	// The next save need not read the file to know that it reads. SaveFile
-	// has just asked for the user ID it saved under.
-	CString strPath;
-	if (bSaved && GetUserFilePath(NULL, m_strUserID, CURRENT_TASK_FILE_NAME, &strPath))
-		RememberWrittenTaskFile(strPath, (ULONGLONG)strDocument.GetLength());
-	return bSaved;
+	CTaskFileWriter file;
+	if (!OpenSaveFile(CURRENT_TASK_FILE_NAME, &file))
+		return FALSE;
+	// The host has been asked for the user ID meanwhile.
+	lines.KeepListed(m_aryTaskRec, nTasks);
+	lines.WriteDocument(strSaveTime, strSaveDate, &file);
+	if (!file.Commit())
+		return FALSE;
+
+	// The next save need not read the file to know that it reads.
+	RememberWrittenTaskFile(file.GetPath(), file.GetSize());
+	return TRUE;
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
@@ -627,11 +642,15 @@ BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 
 BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
+	// The loaded records leave the view before the base's reload; they are
+	// deleted on the module's worker once the reload (and its save) is
+	// done, so that neither waits for the other.
+	CTaskRecordsToDispose dropped;
 	if (!bFlag)
 	{
 		if (ITaskHandOver* pHandOver = GetTaskHandOver())
 			pHandOver->SyncHisTaskRecs();
-		ClearLoadedTaskRecs();
+		dropped.Take(&m_aryLoadedTaskRec);
 	}
 	return CTaskViewBase::ReloadAccounts(bFlag);
 }

@@ -31,6 +31,8 @@ std::unordered_set<const void*>& LiveDCs() {
     static auto* s = new std::unordered_set<const void*>;
     return *s;
 }
+// Counts DCs freed: a handle found live is still live while it is unchanged.
+std::atomic<uint64_t> g_nDCsFreed{0};
 
 void RetainState(const DCState& s) {
     Retain(s.pen);
@@ -66,6 +68,7 @@ void FreeDC(DC* dc) {
     {
         std::lock_guard<std::mutex> lock(DCMutex());
         LiveDCs().erase(dc);
+        g_nDCsFreed.fetch_add(1, std::memory_order_release);
     }
     auto unselect = [dc](BitmapObj* b) {
         if (b && b->selectedIn == dc) b->selectedIn = nullptr;
@@ -82,9 +85,20 @@ void FreeDC(DC* dc) {
 
 DC* LookupDC(HDC h) {
     if (!h) return nullptr;
-    {
+    // A painting calls in with the same DC again and again: the last handle
+    // this thread found live needs no search while no DC was freed since.
+    struct Last {
+        HDC h;
+        uint64_t nFreed;
+    };
+    __attribute__((tls_model("initial-exec"))) static thread_local Last t_last = {nullptr, 0};
+    Last& last = t_last;
+    uint64_t nFreed = g_nDCsFreed.load(std::memory_order_acquire);
+    if (h != last.h || nFreed != last.nFreed) {
         std::lock_guard<std::mutex> lock(DCMutex());
         if (!LiveDCs().count(h)) return nullptr;
+        last.h = h;
+        last.nFreed = g_nDCsFreed.load(std::memory_order_relaxed);
     }
     auto* dc = reinterpret_cast<DC*>(h);
     return dc->magic == kDCMagic ? dc : nullptr;

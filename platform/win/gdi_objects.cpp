@@ -18,6 +18,7 @@
 #include "gdi_internal.h"
 #include "winres.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -33,6 +34,8 @@ std::unordered_set<const void*>& Live() {
     static auto* s = new std::unordered_set<const void*>;
     return *s;
 }
+// Counts objects destroyed: a handle found live is still live while it is unchanged.
+std::atomic<uint64_t> g_nDestroyed{0};
 
 }  // namespace
 
@@ -43,9 +46,31 @@ void Register(Object* o) {
 
 Object* Lookup(HGDIOBJ h, DWORD type) {
     if (!h) return nullptr;
-    {
+    // The last few handles this thread found live (the fonts, brushes and
+    // pens of a painting) need no search while no object was destroyed since.
+    struct Kept {
+        HGDIOBJ ah[4];
+        uint64_t nDestroyed;
+        int nNext;
+    };
+    __attribute__((tls_model("initial-exec"))) static thread_local Kept t_kept = {{}, 0, 0};
+    Kept& kept = t_kept;
+    uint64_t nDestroyed = g_nDestroyed.load(std::memory_order_acquire);
+    bool bKept = false;
+    if (nDestroyed == kept.nDestroyed)
+        for (HGDIOBJ hKept : kept.ah)
+            bKept = bKept || hKept == h;
+    if (!bKept) {
         std::lock_guard<std::mutex> lock(RegistryMutex());
         if (!Live().count(h)) return nullptr;
+        uint64_t nNow = g_nDestroyed.load(std::memory_order_relaxed);
+        if (nNow != kept.nDestroyed) {
+            for (HGDIOBJ& hKept : kept.ah)
+                hKept = nullptr;
+            kept.nDestroyed = nNow;
+        }
+        kept.ah[kept.nNext] = h;
+        kept.nNext = (kept.nNext + 1) % 4;
     }
     auto* o = static_cast<Object*>(h);
     if (o->magic != kObjectMagic) return nullptr;
@@ -58,6 +83,7 @@ void Destroy(Object* o) {
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
         Live().erase(o);
+        g_nDestroyed.fetch_add(1, std::memory_order_release);
     }
     delete o;
 }

@@ -87,6 +87,16 @@ void AppendBand(std::vector<RECT>& out, size_t& prevStart, LONG y0, LONG y1, con
 
 Rgn Combine(const Rgn& a, const Rgn& b, int mode) {
     if (mode == RGN_COPY) return a;
+    // An empty side leaves the other as it is (both are already in band form).
+    if (a.rects.empty() || b.rects.empty()) {
+        switch (mode) {
+            case RGN_AND: return Rgn();
+            case RGN_OR:
+            case RGN_XOR: return a.rects.empty() ? b : a;
+            case RGN_DIFF: return a;
+            default: break;
+        }
+    }
     Rgn out;
     if (mode == RGN_AND && a.rects.size() <= 1 && b.rects.size() <= 1) {
         // Two rectangles (a clip and a cell, every draw call): their overlap,
@@ -106,7 +116,8 @@ Rgn Combine(const Rgn& a, const Rgn& b, int mode) {
         std::vector<LONG> ys, xs;
         std::vector<Span> sa, sb, sc;
     };
-    thread_local Scratch w;
+    __attribute__((tls_model("initial-exec"))) static thread_local Scratch t_scratch;
+    Scratch& w = t_scratch;
     std::vector<LONG>& ys = w.ys;
     ys.clear();
     Edges(a, ys);
@@ -133,6 +144,7 @@ Rgn Rgn::FromRect(const RECT& r0) {
 }
 
 Rgn Rgn::FromRects(const std::vector<RECT>& rs) {
+    if (rs.size() == 1) return FromRect(rs[0]);
     Rgn g;
     for (const RECT& r : rs) g = Combine(g, FromRect(r), RGN_OR);
     return g;

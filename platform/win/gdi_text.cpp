@@ -122,8 +122,8 @@ int DrawRun(const Target& t, RealFont* f, const Measure& m, const std::u16string
             int y, const std::vector<int>* dx, const RunStyle& st) {
     // Pen positions first: the background and the lines need the width. The
     // list is kept per thread between runs (a run draws no other run).
-    thread_local std::vector<int> s_pos;
-    std::vector<int>& pos = s_pos;
+    __attribute__((tls_model("initial-exec"))) static thread_local std::vector<int> t_pos;
+    std::vector<int>& pos = t_pos;
     pos.clear();
     int pen = 0;
     for (size_t i = b; i < e;) {

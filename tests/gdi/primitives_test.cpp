@@ -244,6 +244,26 @@ TEST(GdiRegion, CombineModesAndCanonicalForm) {
         EXPECT_TRUE(PtInRegion(d, c.in.x, c.in.y)) << c.mode;
         EXPECT_FALSE(PtInRegion(d, c.out.x, c.out.y)) << c.mode;
     }
+    // An empty operand, and two rectangles that do not meet.
+    HRGN e = CreateRectRgn(0, 0, 0, 0), far = CreateRectRgn(20, 20, 30, 30);
+    struct {
+        HRGN x, y;
+        int mode, type;
+        HRGN same;  // the area of the result; null for none
+    } const edges[] = {
+        {a, e, RGN_AND, NULLREGION, nullptr}, {e, a, RGN_AND, NULLREGION, nullptr},
+        {a, e, RGN_OR, SIMPLEREGION, a},      {e, a, RGN_OR, SIMPLEREGION, a},
+        {a, e, RGN_XOR, SIMPLEREGION, a},     {e, a, RGN_XOR, SIMPLEREGION, a},
+        {a, e, RGN_DIFF, SIMPLEREGION, a},    {e, a, RGN_DIFF, NULLREGION, nullptr},
+        {a, far, RGN_AND, NULLREGION, nullptr}, {a, far, RGN_DIFF, SIMPLEREGION, a},
+    };
+    for (const auto& c : edges) {
+        EXPECT_EQ(CombineRgn(d, c.x, c.y, c.mode), c.type) << c.mode;
+        EXPECT_TRUE(EqualRgn(d, c.same != nullptr ? c.same : e)) << c.mode;
+    }
+    EXPECT_EQ(CombineRgn(d, a, far, RGN_OR), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(d, 25, 25));
+    EXPECT_FALSE(PtInRegion(d, 15, 15));
     // The same area built two ways is the same region.
     HRGN left = CreateRectRgn(0, 0, 5, 10), right = CreateRectRgn(5, 0, 10, 10);
     CombineRgn(d, left, right, RGN_OR);
@@ -257,7 +277,7 @@ TEST(GdiRegion, CombineModesAndCanonicalForm) {
     EXPECT_EQ(OffsetRgn(a, 10, 0), SIMPLEREGION);
     EXPECT_TRUE(PtInRegion(a, 15, 5));
     EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_AND), ERROR);
-    for (HRGN r : {a, b, d, left, right}) EXPECT_TRUE(DeleteObject(r));
+    for (HRGN r : {a, b, d, e, far, left, right}) EXPECT_TRUE(DeleteObject(r));
     EXPECT_FALSE(DeleteObject(a));  // a dead handle
 }
 

@@ -172,6 +172,7 @@ struct CRunner::Impl
 	std::vector<MRec> aryBoxPush;    // pushed by the host while the step's first box is up
 	int nBoxPushView = 0;            // to this view
 	UINT nMenuAnswer = 0;
+	std::vector<MRec> aryMenuPush;   // pushed by the host while the select menu is up
 	std::string strHostError;        // what the host's answerers saw wrong
 
 	static int AnswerBox(HWND, const char* pszText, const char* pszCaption, UINT, void* pCtx)
@@ -198,6 +199,12 @@ struct CRunner::Impl
 		if (::GetMenuItemCount(hMenu) != 2 || ::GetMenuItemID(hMenu, 0) != 2022 || ::GetMenuItemID(hMenu, 1) != 2023 ||
 		    strcmp(sz0, kTextSelectAll) != 0 || strcmp(sz1, kTextClearAll) != 0)
 			p->strHostError = "the select menu's items";
+		if (!p->aryMenuPush.empty())
+		{
+			std::vector<MRec> ary;
+			ary.swap(p->aryMenuPush);
+			p->PushReal(0, CModel::ArrivalType(0), ary);
+		}
 		return p->nMenuAnswer;
 	}
 
@@ -844,7 +851,12 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		if (s.apView[0] != nullptr)
 		{
 			s.nMenuAnswer = op.a == 0 ? 2022 : op.a == 1 ? 2023 : 0;
-			if (s.ClickControl(0, 1009))
+			s.aryMenuPush = aryRecs;
+			bool bClicked = s.ClickControl(0, 1009);
+			if (!aryRecs.empty() && s.aryMenuPush.empty())
+				m.Push(0, CModel::ArrivalType(0), aryRecs);   // the menu was up
+			s.aryMenuPush.clear();
+			if (bClicked)
 				m.Menu(op.a);
 		}
 		break;

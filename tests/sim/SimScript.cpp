@@ -50,7 +50,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "click", 50, "row", "button", "between" },
 	{ "check", 12, "row", nullptr, nullptr },
 	{ "header", 5, nullptr, nullptr, nullptr },
-	{ "menu", 5, "item", nullptr, nullptr },
+	{ "menu", 5, "item", nullptr, "duringmenu" },
 	{ "command", 14, "which", nullptr, "duringbox" },
 	{ "range", 10, "kind", nullptr, "between" },
 	{ "hisclick", 6, "row", nullptr, nullptr },
@@ -155,7 +155,12 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 				ReadRecs(r, op);
 			break;
 		case OP_CHECK: case OP_HISCLICK: op.a = a; break;
-		case OP_MENU: op.a = a % 3; break;
+		case OP_MENU:
+			op.a = a % 3;
+			op.c = c % 4 == 0;
+			if (op.c)
+				ReadRecs(r, op);
+			break;
 		case OP_COMMAND:
 			op.a = a % 4;
 			op.c = c % 4 == 0;

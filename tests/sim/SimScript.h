@@ -34,7 +34,7 @@ enum OpKind : uint8_t {
 	                 // c = 3: released over another button of the row (刪 -> 啟 -> 停 -> 刪, 代入 -> 刪): nothing fires
 	OP_CHECK,        // a = row: click its check box
 	OP_HEADER,       // click the check column's header
-	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel
+	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel; c = 1: push recs while the menu is up
 	OP_COMMAND,      // a = 0 啟動選取, 1 停止選取, 2 刪除選取, 3 刪除已完成; c = 1: push recs while a box is up
 	OP_RANGE,        // a = range kind (history): set the pickers and press 查詢; c = 1: recs arrive
 	                 // between setting the pickers and the press, c = 2: recs arrive while a box is up

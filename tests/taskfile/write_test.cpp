@@ -104,6 +104,68 @@ TEST_F(TaskFileTest, ReleaseWritesTheOpenTasksNewestFirst)
 	}
 }
 
+// A book of some thousands of tasks is written in pieces by more than one
+// thread: the file must still hold every open task's line, in list order,
+// as one thread writes them, and the host must be asked for every task's
+// rule data, in that order, before the save asks for the user ID.
+TEST_F(TaskFileTest, ALargeBookIsWrittenLineForLineInListOrder)
+{
+	const int kTasks = 5000;
+	// Every third task's rule data the host gives in its own form, with a
+	// double-byte character and a character to escape.
+	m_host.m_fnConvertRawRuleData = [](CTaskRecord* pRecord, CString* pIn, CString* pOut) -> BOOL {
+		if (atoi((LPCTSTR)pRecord->strTaskID + 1) % 3 != 0)
+			return FALSE;
+		*pOut = "C\xB3\x5C\"" + *pIn;
+		return TRUE;
+	};
+	std::vector<std::string> aryID(kTasks), arySetting(kTasks), aryRule(kTasks);
+	std::vector<PushedTask> aryTasks;
+	for (int i = 0; i < kTasks; i++)
+	{
+		char sz[16];
+		snprintf(sz, sizeof sz, "T%05d", i);
+		aryID[(size_t)i] = sz;
+		arySetting[(size_t)i] = "S" + std::to_string(i) + "&'";
+		aryRule[(size_t)i] = "D" + std::to_string(i) + "<";
+	}
+	for (int i = 0; i < kTasks; i++)
+	{
+		// Every seventh task is finished (8 or 16) and left out. A later
+		// task is set later: the list, newest first, runs backwards.
+		int nStatus = i % 7 == 0 ? (i % 2 ? 8 : 16) : i % 3;
+		aryTasks.push_back({ aryID[(size_t)i].c_str(), nStatus, kNow - 2 * kTasks + i, arySetting[(size_t)i].c_str(),
+		                     aryRule[(size_t)i].c_str() });
+	}
+
+	std::string strLines;
+	std::vector<std::string> aryAsked;
+	for (int i = kTasks - 1; i >= 0; i--)
+	{
+		if (i % 7 == 0)
+			continue;
+		std::string strRule = "D" + std::to_string(i) + "&lt;";
+		if (i % 3 == 0)
+			strRule = "C\xB3\x5C&quot;" + strRule;
+		strLines += TaskLine("R-" + aryID[(size_t)i], "S" + std::to_string(i) + "&amp;&apos;", strRule);
+		aryAsked.push_back("ConvertRawRuleData " + aryID[(size_t)i]);
+	}
+	aryAsked.push_back("GetUserID");
+
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	PushTasks(m_host, aryTasks);
+	m_host.ClearRecords();
+	pView->ReloadAccounts(FALSE);
+	EXPECT_EQ(ReadTestFile(UserFile()), Doc(Data(strLines)));
+
+	std::vector<std::string> aryCalls;
+	for (const HostCall& call : m_host.m_aryCalls)
+		if (call.strOp == "ConvertRawRuleData" || call.strOp == "GetUserID")
+			aryCalls.push_back(call.strOp == "GetUserID" ? call.strOp : call.strOp + " " + call.aryArgs.at(0));
+	EXPECT_EQ(aryCalls, aryAsked);
+}
+
 TEST_F(TaskFileTest, AwkwardTextSurvivesAWriteAndARead)
 {
 	// 許 功 蓋 end in the byte of a backslash; the escaping characters must
