@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string_view>
 
 IMPLEMENT_DYNCREATE(CViewHisTaskRecord, CTaskViewBase)
@@ -616,12 +617,20 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 	CTaskRecord* pOld = NULL;
 	if (m_bSearchList)
 	{
-		// What FindTaskRec finds: the first record of the list with the ID.
-		std::string_view strKey = CTaskIdIndex::Key(pCopy->strTaskID);
-		for (int i = 0; i < m_aryTaskRec.GetSize() && pOld == NULL; i++)
+		// What FindTaskRec finds: the first record of the list with the ID
+		// (the bytes up to the terminator, as CTaskIdIndex::Key takes them).
+		// The records and their IDs lie scattered over the heap: each is
+		// asked for a few records ahead, the ID once its record is at hand.
+		LPCTSTR pszKey = pCopy->strTaskID;
+		const int nCount = (int)m_aryTaskRec.GetSize();
+		for (int i = 0; i < nCount && pOld == NULL; i++)
 		{
+			if (i + 16 < nCount)
+				__builtin_prefetch(m_aryTaskRec.GetAt(i + 16));
+			if (i + 8 < nCount && m_aryTaskRec.GetAt(i + 8) != NULL)
+				__builtin_prefetch((LPCTSTR)((const CTaskRecord*)m_aryTaskRec.GetAt(i + 8))->strTaskID);
 			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-			if (pRec != NULL && CTaskIdIndex::Key(pRec->strTaskID) == strKey)
+			if (pRec != NULL && strcmp(pRec->strTaskID, pszKey) == 0)
 			{
 				pOld = pRec;
 				nListIndex = i;
@@ -854,35 +863,73 @@ struct CDayFileSave : public CTaskFileTextSink
 };
 
 // The record lines of a day file, a range at a time on any thread (see
-// TaskFileLines.h). Whether a read of the new file gives the list's own
-// records back as they are is asked of each record as its line is written,
-// while its texts are at hand, by a check of the line's range: the checks,
-// taken in the order of the ranges, answer for the whole file.
+// TaskFileLines.h), from a list of records: every record of it, or only
+// those of one day (the task list itself, whose records of other days stay
+// out). Whether a read of the new file gives the list's own records back as
+// they are is asked of each record as its line is written, while its texts
+// are at hand, by a check of the line's range: the checks, taken in the
+// order of the ranges, answer for the whole file.
 class CDayFileLines : public CTaskFileLines
 {
 public:
-	// bCheck: the records are to be checked.
-	CDayFileLines(const CPtrArray& aryWrite, BOOL bCheck, int nThreads) : m_aryWrite(aryWrite)
+	// pStrDay: only the records of that day (and no null entry) are
+	// written. bCheck: the records are to be checked.
+	CDayFileLines(const CPtrArray& aryList, const CString* pStrDay, BOOL bCheck, int nThreads)
+		: m_aryList(aryList), m_pStrDay(pStrDay), m_bCheck(bCheck)
 	{
-		if (!bCheck)
-			return;
-		size_t nRanges = CountLineRanges((size_t)aryWrite.GetSize(), nThreads);
-		m_aryChecks.reserve(nRanges);
-		for (size_t i = 0; i < nRanges; i++)
-			m_aryChecks.emplace_back(std::min((size_t)aryWrite.GetSize(), (size_t)aryWrite.GetSize() / nRanges + 1024));
+		size_t nRanges = CountLineRanges((size_t)aryList.GetSize(), nThreads);
+		m_aryRanges.resize(nRanges);
 	}
 
 	void AppendRange(CTaskFileText& text, size_t nRange, size_t nFirst, size_t nEnd) override
 	{
-		CDayFileMemo::CReadsBackCheck* pCheck = nRange < m_aryChecks.size() ? &m_aryChecks[nRange] : NULL;
+		RANGE& range = m_aryRanges[nRange];
+		range.aryWritten.reserve(nEnd - nFirst);
+		if (m_bCheck)
+			range.pCheck.reset(new CDayFileMemo::CReadsBackCheck(nEnd - nFirst));
 		for (size_t i = nFirst; i < nEnd; i++)
 		{
-			PrefetchLinesAhead(m_aryWrite, (int)i, PrefetchDayFileLine);
-			CTaskRecord* p = (CTaskRecord*)m_aryWrite.GetAt((INT_PTR)i);
+			PrefetchLinesAhead(m_aryList, (int)i, PrefetchDayFileLine);
+			CTaskRecord* p = (CTaskRecord*)m_aryList.GetAt((INT_PTR)i);
+			if (m_pStrDay != NULL && (p == NULL || !IsLocalDay(p->nHisSaveTime, *m_pStrDay)))
+				continue;
 			BOOL bTextsReadBack = AppendDayFileLine(text, p);
-			if (pCheck != NULL)
-				pCheck->Add(p, bTextsReadBack);
+			range.bInReadOrder = range.bInReadOrder && (range.aryWritten.empty() || !GoesAheadOnRead(p, range.aryWritten.back()));
+			range.aryWritten.push_back(p);
+			if (m_bCheck)
+				range.pCheck->Add(p, bTextsReadBack);
 		}
+	}
+
+	// The records written, in order.
+	void GetWritten(CPtrArray* pAryWritten) const
+	{
+		pAryWritten->RemoveAll();
+		size_t nWritten = 0;
+		for (const RANGE& range : m_aryRanges)
+			nWritten += range.aryWritten.size();
+		pAryWritten->SetSize(0, std::max((size_t)1, nWritten));
+		for (const RANGE& range : m_aryRanges)
+			for (CTaskRecord* p : range.aryWritten)
+				pAryWritten->Add(p);
+	}
+
+	// Whether a read of the file keeps the order of the records written
+	// (each stays behind the one before it).
+	BOOL IsInReadOrder() const
+	{
+		const CTaskRecord* pLast = NULL;
+		for (const RANGE& range : m_aryRanges)
+		{
+			if (!range.bInReadOrder)
+				return FALSE;
+			if (range.aryWritten.empty())
+				continue;
+			if (pLast != NULL && GoesAheadOnRead(range.aryWritten.front(), pLast))
+				return FALSE;
+			pLast = range.aryWritten.back();
+		}
+		return TRUE;
 	}
 
 	// TRUE with the records themselves, in order, and their largest line
@@ -891,13 +938,13 @@ public:
 	{
 		pAryRecords->clear();
 		*pnLines = 0;
-		if (m_aryChecks.empty())
+		if (!m_bCheck)
 			return FALSE;
 		std::vector<CTaskRecord*> aryRange;
-		for (CDayFileMemo::CReadsBackCheck& check : m_aryChecks)
+		for (RANGE& range : m_aryRanges)
 		{
 			int nLines = 0;
-			if (!check.TakeRecords(&aryRange, &nLines))
+			if (range.pCheck == NULL || !range.pCheck->TakeRecords(&aryRange, &nLines))
 			{
 				pAryRecords->clear();
 				*pnLines = 0;
@@ -910,8 +957,16 @@ public:
 	}
 
 private:
-	const CPtrArray& m_aryWrite;
-	std::vector<CDayFileMemo::CReadsBackCheck> m_aryChecks;  // one for each range
+	struct RANGE
+	{
+		std::vector<CTaskRecord*> aryWritten;
+		std::unique_ptr<CDayFileMemo::CReadsBackCheck> pCheck;
+		bool bInReadOrder = true;
+	};
+	const CPtrArray& m_aryList;
+	const CString* m_pStrDay;
+	BOOL m_bCheck;
+	std::vector<RANGE> m_aryRanges;  // what each range wrote
 };
 
 BOOL CViewHisTaskRecord::SaveTaskFile()
@@ -923,46 +978,53 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	CString strToday = tNow.Format("%Y%m%d");
 
 	// Today's records of the task list, in its order, and the stored ones
-	// that must be kept, each put where the history's order places it.
-	CPtrArray aryWrite;
-	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
-	{
-		CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
-		if (p != NULL && IsLocalDay(p->nHisSaveTime, strToday))
-			aryWrite.Add(p);
-	}
+	// that must be kept, each put where the history's order places it. With
+	// nothing to keep, the lines are written from the task list itself,
+	// which each range of lines goes through for today's records (the
+	// records lie scattered over the heap: a walk over them waits on each).
 	CPtrArray aryKept;
 	GetKeptTodayRecs(strToday, &aryKept);
-	// Each kept record goes before the first record it goes ahead of by the
-	// reader's rule (a stored record stays behind the ones it ties with, so
-	// the kept records keep their order in the file). Over records in the
-	// history's order that is the reader's merge; otherwise they are put in
-	// one by one.
-	BOOL bOrdered = TRUE;
-	for (int j = 1; j < aryWrite.GetSize() && bOrdered; j++)
-		bOrdered = !GoesAheadOnRead((CTaskRecord*)aryWrite.GetAt(j), (CTaskRecord*)aryWrite.GetAt(j - 1));
-	if (bOrdered)
+	const BOOL bOwnRecords = aryKept.GetSize() == 0;
+	CPtrArray aryWrite;
+	if (!bOwnRecords)
 	{
-		std::vector<CTaskRecord*> aryKeptRecs;
-		for (int i = 0; i < aryKept.GetSize(); i++)
-			aryKeptRecs.push_back((CTaskRecord*)aryKept.GetAt(i));
-		MergeReadRecords(&aryWrite, aryKeptRecs);
-	}
-	else
-	{
-		for (int i = 0; i < aryKept.GetSize(); i++)
+		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		{
-			CTaskRecord* pKept = (CTaskRecord*)aryKept.GetAt(i);
-			int nPos = (int)aryWrite.GetSize();
-			for (int j = 0; j < aryWrite.GetSize(); j++)
+			CTaskRecord* p = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+			if (p != NULL && IsLocalDay(p->nHisSaveTime, strToday))
+				aryWrite.Add(p);
+		}
+		// Each kept record goes before the first record it goes ahead of by
+		// the reader's rule (a stored record stays behind the ones it ties
+		// with, so the kept records keep their order in the file). Over
+		// records in the history's order that is the reader's merge;
+		// otherwise they are put in one by one.
+		BOOL bOrdered = TRUE;
+		for (int j = 1; j < aryWrite.GetSize() && bOrdered; j++)
+			bOrdered = !GoesAheadOnRead((CTaskRecord*)aryWrite.GetAt(j), (CTaskRecord*)aryWrite.GetAt(j - 1));
+		if (bOrdered)
+		{
+			std::vector<CTaskRecord*> aryKeptRecs;
+			for (int i = 0; i < aryKept.GetSize(); i++)
+				aryKeptRecs.push_back((CTaskRecord*)aryKept.GetAt(i));
+			MergeReadRecords(&aryWrite, aryKeptRecs);
+		}
+		else
+		{
+			for (int i = 0; i < aryKept.GetSize(); i++)
 			{
-				if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+				CTaskRecord* pKept = (CTaskRecord*)aryKept.GetAt(i);
+				int nPos = (int)aryWrite.GetSize();
+				for (int j = 0; j < aryWrite.GetSize(); j++)
 				{
-					nPos = j;
-					break;
+					if (GoesAheadOnRead(pKept, (CTaskRecord*)aryWrite.GetAt(j)))
+					{
+						nPos = j;
+						break;
+					}
 				}
+				aryWrite.InsertAt(nPos, pKept);
 			}
-			aryWrite.InsertAt(nPos, pKept);
 		}
 	}
 
@@ -975,27 +1037,31 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	// here, in order.
 	CString strFileName = GetDayFileName(strToday);
 	CDayFileSave file;
-	const BOOL bOwnRecords = aryKept.GetSize() == 0;
 	const int nThreads = GetTextThreadCount();
 	std::vector<CTaskRecord*> aryReadBack;
 	int nReadBackLines = 0;
 	BOOL bReadBackLent = FALSE;
+	BOOL bInReadOrder = FALSE;
 	BOOL bReadBack = FALSE;
 	BOOL bSaved = FALSE;
 	try
 	{
 		if (OpenSaveFile(strFileName, &file.m_file))
 		{
-			CDayFileLines lines(aryWrite, bOwnRecords, nThreads);
+			const CPtrArray& aryLines = bOwnRecords ? m_aryTaskRec : aryWrite;
+			CDayFileLines lines(aryLines, bOwnRecords ? &strToday : NULL, bOwnRecords, nThreads);
 			CTaskFileText doc(&file);
 			doc.AppendDocumentHead(strSaveTime, strToday);
-			AppendLinesInOrder(doc, (size_t)aryWrite.GetSize(), lines, nThreads, &file.m_file, &file.m_hash);
+			AppendLinesInOrder(doc, (size_t)aryLines.GetSize(), lines, nThreads, &file.m_file, &file.m_hash);
 			doc.AppendDocumentTail();
 			doc.Flush();
 			// What a read of the new file will give, while the kept records
 			// exist: the list's records themselves when each is its own and
 			// reads back as it is; else new ones that read back as written.
 			bReadBackLent = lines.TakeRecords(&aryReadBack, &nReadBackLines);
+			bInReadOrder = lines.IsInReadOrder();
+			if (!bReadBackLent && bOwnRecords)
+				lines.GetWritten(&aryWrite);
 			bReadBack = bReadBackLent || CDayFileMemo::ReadBackRecords(aryWrite, &aryReadBack, &nReadBackLines);
 			bSaved = file.m_file.Commit();
 		}
@@ -1021,6 +1087,17 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 		// The next save need not read the file to know that it reads.
 		if (bSaved)
 			RememberWrittenTaskFile(strPath, file.m_file.GetSize());
+		// The task list is now what a read of today's file alone gives
+		// when it holds the records written and nothing else, in an order
+		// the read keeps, and is as tall as the read would make its rows:
+		// the next read of today (the range of an arrival) may take the
+		// list back as it is (ClearTaskRecs, TakeParked) instead of giving
+		// its records back to the memo and merging them again.
+		CString strFolder;
+		if (bSaved && bReadBackLent && (INT_PTR)aryReadBack.size() == m_aryTaskRec.GetSize() &&
+		    bInReadOrder && m_nRowLines == std::max(3, nReadBackLines) &&
+		    GetUserFilePath(NULL, m_strUserID, "", &strFolder))
+			m_strReadKey = strFolder + "|" + strToday + "|" + strToday;
 		if (bSaved && bReadBack)
 			m_dayFileMemo.RememberWrite(strPath, file.m_file.GetSize(), file.m_hash.m_hash.Get(), std::move(aryReadBack),
 			                            nReadBackLines, bReadBackLent);

@@ -1380,6 +1380,64 @@ TEST_F(HisViewTest, AQueryWithOneInputChangedShowsWhatAFullReadShows)
 	}
 }
 
+// After an arrival's save the view may take its list back as the next
+// arrival's read of today; whatever the arrivals did to the list, the rows
+// are then what a new view's read of the file shows.
+TEST_F(HisViewTest, ArrivalAfterArrivalShowsWhatAFullReadShows)
+{
+	auto fnShown = [&] {
+		std::vector<std::string> aryRows;
+		for (int i = 0; i < RowCount(); i++)
+		{
+			std::string strRow = std::to_string(RowHeight(i)) + "|";
+			for (int nColumn = 2; nColumn <= 14; nColumn++)
+				strRow += Cell(nColumn, i) + "|";
+			aryRows.push_back(strRow);
+		}
+		return aryRows;
+	};
+	auto fnTall = [&](const char* pszID, int nLines) {
+		CTaskRecord* pRecord = Rec(pszID, kNow - kDay);
+		for (int i = 1; i < nLines; i++)
+			pRecord->strTouchCond += "\n條件";
+		return pRecord;
+	};
+	struct CASE
+	{
+		const char* pszCase;
+		std::function<std::vector<CTaskRecord*>()> fnArrivals;  // one arrival each
+	};
+	const CASE aCases[] = {
+		{ "new tasks, the second tied with the first",
+		  [&] { return std::vector<CTaskRecord*>({ Rec("N1", kNow - kDay), Rec("N2", kNow - kDay), Rec("N3", kNow - 2 * kDay) }); } },
+		{ "a replacement that keeps an older place",
+		  [&] { return std::vector<CTaskRecord*>({ Rec("T2", kNow - kDay), Rec("N1", kNow - kDay), Rec("N2", kNow - kDay) }); } },
+		{ "a tall record replaced by a short one",
+		  [&] { return std::vector<CTaskRecord*>({ fnTall("E1", 5), fnTall("E1", 1), Rec("N1", kNow - kDay) }); } },
+		{ "a taller record",
+		  [&] { return std::vector<CTaskRecord*>({ Rec("N1", kNow - kDay), fnTall("E1", 4), Rec("N2", kNow - kDay) }); } },
+	};
+	for (const CASE& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		WriteTestFile(DayFile(kNow), DayXml(Line("T3", kNow - kHour, kNow - kDay, "A2") + Line("T2", kNow - 2 * kHour, kNow - kDay) +
+		                                    Line("T1", kNow - 3 * kHour, kNow - kDay, "A2")));
+		Open();
+		for (CTaskRecord* pRecord : c.fnArrivals())
+		{
+			::usleep(10 * 1000);
+			EXPECT_EQ(m_host.Push(5, { pRecord }), 1);
+		}
+		std::vector<std::string> aryKept = fnShown();
+		Release();
+
+		Open();
+		EXPECT_EQ(aryKept, fnShown());
+		EXPECT_GE(aryKept.size(), 5u);
+		Release();
+	}
+}
+
 // What a view takes from its own save is what a read of the file gives:
 // values with line breaks, escaped characters, control characters and
 // Chinese text come back the same either way.
