@@ -11,12 +11,12 @@
 //   thrown again.
 #include "stdafx.h"
 #include "TaskFileLines.h"
+#include "TaskWorkers.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +52,8 @@ public:
 	{
 		for (LINE_RANGE& range : m_aryRanges)
 			range.nUses = pCompute != NULL ? 2 : 1;
+		// Room for every spare buffer: keeping one never allocates.
+		m_arySpare.reserve(2 * m_nAhead);
 	}
 
 	// A worker: builds ranges, and hands them to the computing sink, until
@@ -235,12 +237,6 @@ private:
 
 }  // namespace
 
-int GetTextThreadCount()
-{
-	unsigned int n = std::thread::hardware_concurrency();
-	return n == 0 ? 1 : (int)std::min(n, (unsigned int)kMaxThreads);
-}
-
 size_t CountLineRanges(size_t nLines, int nThreads)
 {
 	if (nThreads <= 1 || nLines < kMinThreadedLines)
@@ -268,30 +264,19 @@ void AppendLinesInOrder(CTaskFileText& doc, size_t nLines, CTaskFileLines& lines
 	}
 
 	CLineBuild build(nLines, nRanges, lines, nThreads, pWrite != NULL ? pCompute : NULL);
-	std::vector<std::thread> aryWorkers;
-	// Every worker is joined before the call returns or throws.
-	struct CJoin
+	// Every worker is stopped and joined before the call returns or throws
+	// (the group goes before the build). A thread that cannot be started
+	// leaves its share to the others and to this one.
+	struct CStopAndJoin
 	{
 		CLineBuild& build;
-		std::vector<std::thread>& aryWorkers;
-		~CJoin()
+		CWorkerGroup group;
+		~CStopAndJoin()
 		{
 			build.Stop();
-			for (std::thread& worker : aryWorkers)
-				worker.join();
+			group.Join();
 		}
-	} join{ build, aryWorkers };
-	aryWorkers.reserve((size_t)nThreads);
-	for (int i = 1; i < nThreads; i++)
-	{
-		try
-		{
-			aryWorkers.emplace_back([&build] { build.Work(); });
-		}
-		catch (...)
-		{
-			break;  // the threads already running and this one do it
-		}
-	}
+	} workers{ build, {} };
+	workers.group.Start(nThreads - 1, [&build] { build.Work(); });
 	build.HandOn(pSink);
 }
