@@ -113,7 +113,7 @@ public:
 
 	// Each slot's text is handed to the records through its CStringShares:
 	// one count of its buffer for many records.
-	CSharedTexts() : m_arySeen(kFields * kSlots), m_aryShares(kFields * kSlots) {}
+	CSharedTexts() : m_arySlots(kFields * kSlots) {}
 
 	// The field's text from its bytes: the seen text when it is the same,
 	// else a new one that the slot then keeps.
@@ -124,14 +124,10 @@ public:
 			*pStr = CString(p, nLen);
 			return;
 		}
-		size_t nSlot = Slot(nField, p, nLen);
-		CString& strSeen = m_arySeen[nSlot];
-		if (strSeen.GetLength() != nLen || memcmp((LPCTSTR)strSeen, p, (size_t)nLen) != 0)
-		{
-			m_aryShares[nSlot].GiveBack();
-			strSeen = CString(p, nLen);
-		}
-		m_aryShares[nSlot].Share(strSeen, pStr);
+		SLOT& slot = m_arySlots[Slot(nField, p, nLen)];
+		if (!slot.Holds(p, nLen))
+			slot.Keep(CString(p, nLen));
+		slot.shares.Share(slot.str, pStr);
 	}
 	// The same for a text that is already made.
 	void Share(int nField, CString* pStr)
@@ -140,17 +136,11 @@ public:
 		if (nField == NOT_SHARED || nLen == 0)
 			return;
 		const char* p = *pStr;
-		size_t nSlot = Slot(nField, p, nLen);
-		CString& strSeen = m_arySeen[nSlot];
-		if (strSeen.GetLength() == nLen && memcmp((LPCTSTR)strSeen, p, (size_t)nLen) == 0)
-		{
-			m_aryShares[nSlot].Share(strSeen, pStr);
-		}
+		SLOT& slot = m_arySlots[Slot(nField, p, nLen)];
+		if (slot.Holds(p, nLen))
+			slot.shares.Share(slot.str, pStr);
 		else
-		{
-			m_aryShares[nSlot].GiveBack();
-			strSeen = *pStr;
-		}
+			slot.Keep(*pStr);
 	}
 
 private:
@@ -196,10 +186,37 @@ private:
 		return (size_t)nField * kSlots + Hash(p, nLen) % kSlots;
 	}
 
+	// A slot keeps its text's length and first bytes beside the text, in
+	// one cache line: most texts are short, and a slot's text is told from
+	// another without a look at its buffer, which is seldom in the cache.
+	struct alignas(64) SLOT
+	{
+		enum { HEAD = 16 };
+		CString str;
+		CStringShares shares;
+		int nLen = 0;
+		char aHead[HEAD] = {};
+
+		bool Holds(const char* p, int nText) const
+		{
+			if (nText != nLen || nLen == 0)
+				return false;
+			if (nText <= HEAD)
+				return memcmp(aHead, p, (size_t)nText) == 0;
+			return memcmp(aHead, p, HEAD) == 0 && memcmp((LPCTSTR)str + HEAD, p + HEAD, (size_t)(nText - HEAD)) == 0;
+		}
+		void Keep(const CString& strText)
+		{
+			shares.GiveBack();
+			str = strText;
+			nLen = str.GetLength();
+			memcpy(aHead, (LPCTSTR)str, (size_t)std::min(nLen, (int)HEAD));
+		}
+	};
+
 	static const size_t kFields = 14;
 	static const size_t kSlots = 128;
-	std::vector<CString> m_arySeen;
-	std::vector<CStringShares> m_aryShares;
+	std::vector<SLOT> m_arySlots;
 };
 
 // The text lines of a field as a row shows them, without a copy of it.

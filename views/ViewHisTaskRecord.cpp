@@ -1171,23 +1171,32 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 			// Files the memo holds nothing of are read ahead on worker
 			// threads while the list is built file by file (DayFilesAhead.h);
 			// a single day is read here.
-			std::vector<bool> aryAhead(aryPaths.size(), false);
-			size_t nAhead = 0;
+			std::unique_ptr<CDayFilesAhead> pAhead;
+			if (aryPaths.size() > 1 && CDayFilesAhead::CountThreads() > 1)
+			{
+				try
+				{
+					std::vector<bool> aryAhead(aryPaths.size(), false);
+					size_t nAhead = 0;
+					for (size_t i = 0; i < aryPaths.size(); i++)
+					{
+						aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
+						nAhead += aryAhead[i];
+					}
+					if (nAhead > 1)
+						pAhead.reset(new CDayFilesAhead(aryPaths, aryAhead));
+				}
+				catch (...)
+				{
+					pAhead.reset();  // every file is read here
+				}
+			}
 			for (size_t i = 0; i < aryPaths.size(); i++)
 			{
-				aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
-				nAhead += aryAhead[i];
-			}
-			if (nAhead > 1 && CDayFilesAhead::CountThreads() > 1)
-			{
-				CDayFilesAhead ahead(aryPaths, aryAhead);
-				for (size_t i = 0; i < aryPaths.size(); i++)
-					LoadFileData(aryPaths[i], &ahead, i);
-			}
-			else
-			{
-				for (const CString& strPath : aryPaths)
-					LoadFileData(strPath);
+				if (pAhead != nullptr)
+					LoadFileData(aryPaths[i], pAhead.get(), i);
+				else
+					LoadFileData(aryPaths[i]);
 			}
 		}
 		m_strReadKey = strKey;

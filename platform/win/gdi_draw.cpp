@@ -339,15 +339,34 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         FillSpan(scope.t, r, pat);
         return TRUE;
     }
+    const Surface* pPattern = pat.pattern != nullptr && pat.pattern->width > 0 && pat.pattern->height > 0
+                                  ? pat.pattern
+                                  : nullptr;
     for (const RECT& c : *scope.t.clip) {
         RECT q;
         if (!IntersectRect(&q, &c, &r)) continue;
-        for (int yy = q.top; yy < q.bottom; ++yy)
-            for (int xx = q.left; xx < q.right; ++xx) {
-                uint32_t& d = scope.t.surface->pixels[static_cast<size_t>(yy) * scope.t.surface->width + xx];
-                uint32_t v = ApplyRop3(rop, pat.SourceAt(xx, yy), 0, d);
-                d = scope.t.mono ? MonoPixel(v) : v;
+        for (int yy = q.top; yy < q.bottom; ++yy) {
+            uint32_t* drow = scope.t.surface->pixels.data() + static_cast<size_t>(yy) * scope.t.surface->width;
+            if (pPattern == nullptr) {
+                for (int xx = q.left; xx < q.right; ++xx) {
+                    uint32_t v = ApplyRop3(rop, pat.pixel, 0, drow[xx]);
+                    drow[xx] = scope.t.mono ? MonoPixel(v) : v;
+                }
+                continue;
             }
+            // The pattern's row and column of the first pixel, then column by
+            // column (what Paint::SourceAt gives for each pixel).
+            int py = (yy - pat.patOrg.y) % pPattern->height;
+            if (py < 0) py += pPattern->height;
+            int px = (q.left - pat.patOrg.x) % pPattern->width;
+            if (px < 0) px += pPattern->width;
+            const uint32_t* prow = pPattern->pixels.data() + static_cast<size_t>(py) * pPattern->width;
+            for (int xx = q.left; xx < q.right; ++xx) {
+                uint32_t v = ApplyRop3(rop, prow[px], 0, drow[xx]);
+                drow[xx] = scope.t.mono ? MonoPixel(v) : v;
+                if (++px == pPattern->width) px = 0;
+            }
+        }
     }
     return TRUE;
 }

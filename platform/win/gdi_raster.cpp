@@ -47,6 +47,8 @@ uint32_t ApplyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst) {
         case 0xEE: return src | dst;
         case 0x66: return (src ^ dst) & 0xFFFFFF;
         case 0x5A: return (pat ^ dst) & 0xFFFFFF;
+        case 0xA0: return pat & dst & 0xFFFFFF;     // dotted grid lines: the mask
+        case 0xFA: return (pat | dst) & 0xFFFFFF;   // and the ink
         case 0x55: return ~dst & 0xFFFFFF;
         case 0x00: return 0;
         case 0xFF: return 0xFFFFFF;
