@@ -11,12 +11,12 @@
 //   thrown again.
 #include "stdafx.h"
 #include "TaskFileLines.h"
-#include "TaskWorkers.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +237,12 @@ private:
 
 }  // namespace
 
+int GetTextThreadCount()
+{
+	unsigned int n = std::thread::hardware_concurrency();
+	return n == 0 ? 1 : (int)std::min(n, (unsigned int)kMaxThreads);
+}
+
 size_t CountLineRanges(size_t nLines, int nThreads)
 {
 	if (nThreads <= 1 || nLines < kMinThreadedLines)
@@ -265,18 +271,29 @@ void AppendLinesInOrder(CTaskFileText& doc, size_t nLines, CTaskFileLines& lines
 
 	CLineBuild build(nLines, nRanges, lines, nThreads, pWrite != NULL ? pCompute : NULL);
 	// Every worker is stopped and joined before the call returns or throws
-	// (the group goes before the build). A thread that cannot be started
-	// leaves its share to the others and to this one.
+	// (the workers go before the build).
+	std::vector<std::thread> aryWorkers;
 	struct CStopAndJoin
 	{
 		CLineBuild& build;
-		CWorkerGroup group;
+		std::vector<std::thread>& aryWorkers;
 		~CStopAndJoin()
 		{
 			build.Stop();
-			group.Join();
+			for (std::thread& worker : aryWorkers)
+				worker.join();
 		}
-	} workers{ build, {} };
-	workers.group.Start(nThreads - 1, [&build] { build.Work(); });
+	} join{ build, aryWorkers };
+	for (int i = 1; i < nThreads; i++)
+	{
+		try
+		{
+			aryWorkers.emplace_back([&build] { build.Work(); });
+		}
+		catch (...)
+		{
+			break;  // no thread: its share goes to the others and to this one
+		}
+	}
 	build.HandOn(pSink);
 }

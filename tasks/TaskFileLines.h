@@ -45,9 +45,11 @@ protected:
 	~CTaskFileLines() = default;
 };
 
+// The threads a text is built on: the processors, at most four.
+int GetTextThreadCount();
+
 // The number of ranges nLines lines are split into on nThreads threads (1:
-// one range, built straight into the text). The threads to use are
-// GetTaskWorkerCount's (TaskWorkers.h).
+// one range, built straight into the text).
 size_t CountLineRanges(size_t nLines, int nThreads);
 
 // Puts lines 0 up to nLines into doc, which hands its text to a

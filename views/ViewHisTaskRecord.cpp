@@ -31,7 +31,6 @@
 #include "TaskFileNodes.h"
 #include "TaskFileText.h"
 #include "TaskFileLines.h"
-#include "TaskWorkers.h"
 #include "HistoryDayFile.h"
 #include "RecordsFreeing.h"
 
@@ -1041,7 +1040,7 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	// here, in order.
 	CString strFileName = GetDayFileName(strToday);
 	CDayFileSave file;
-	const int nThreads = GetTaskWorkerCount();
+	const int nThreads = GetTextThreadCount();
 	std::vector<CTaskRecord*> aryReadBack;
 	int nReadBackLines = 0;
 	BOOL bReadBackLent = FALSE;

@@ -3,7 +3,6 @@
 // thread, for line counts on either side of every split into ranges.
 #include "stdafx.h"
 #include "TaskFileLines.h"
-#include "TaskWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -155,11 +154,11 @@ TEST(TaskFileLines, EveryThreadCountGivesTheBytesOfOneThread)
 	}
 	// A large text is built on more than the calling thread (unless the
 	// machine has one processor).
-	if (GetTaskWorkerCount() > 1)
+	if (GetTextThreadCount() > 1)
 	{
 		CTestLines lines;
 		CCollect sink;
-		Build(100000, GetTaskWorkerCount(), lines, sink);
+		Build(100000, GetTextThreadCount(), lines, sink);
 		EXPECT_GT(lines.m_setThreads.size(), 1u);
 	}
 }
