@@ -7,6 +7,7 @@
 #pragma once
 
 #include "TaskRecord.h"
+#include "TaskFileLines.h"
 
 #include <afxcoll.h>
 #include <afxstr.h>
@@ -37,34 +38,31 @@ inline void PrefetchTaskStatus(const CTaskRecord* p)
 }
 
 // The record lines of a current task file, noted on the calling thread and
-// formatted on several.
+// built on several.
 //
 // The caller notes the tasks in file order, each with the rule data its
 // line is to hold (Add, after the host has answered for the task).
 // WriteDocument then hands the document to the sink: its head
-// (CTaskFileText::AppendDocumentHead), the lines, formatted in blocks on
-// workers (TaskWorkers.h) and on the calling thread and handed on block by
-// block in order, and its tail; the bytes are those of AppendCurrentTaskLine
-// for every task in turn. The workers only read the records and build their
-// blocks' texts; they are joined before WriteDocument returns or throws.
-// Until then the records noted must stay as they are: nothing else runs on
-// the calling thread meanwhile (no host call, no change of a task list).
-class CCurrentTaskLines
+// (CTaskFileText::AppendDocumentHead), the lines, built in ranges on the
+// threads of AppendLinesInOrder (TaskFileLines.h) and handed on in order, and its tail; the
+// bytes are those of AppendCurrentTaskLine for every task in turn. The
+// workers only read the records and their texts; they are joined before
+// WriteDocument returns or throws. Until then the records noted must stay
+// as they are: nothing else runs on the calling thread meanwhile (no host
+// call, no change of a task list).
+class CCurrentTaskLines : public CTaskFileLines
 {
 public:
 	void Reserve(INT_PTR nTasks) { m_aryLines.reserve((size_t)nTasks); }
 	// The line of the task at that place of the task list, with its own raw
 	// rule data.
-	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex)
-	{
-		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), false });
-	}
+	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex) { m_aryLines.push_back(LINE{ pRecord, nListIndex, -1 }); }
 	// The same with the host's form of its rule data, taken out of
-	// *pStrRuleData.
+	// *pStrRuleData (left empty).
 	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex, CString* pStrRuleData)
 	{
-		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), true });
-		m_aryLines.back().strRuleData = std::move(*pStrRuleData);
+		m_aryHostForms.emplace_back(std::move(*pStrRuleData));
+		m_aryLines.push_back(LINE{ pRecord, nListIndex, (INT_PTR)m_aryHostForms.size() - 1 });
 	}
 	size_t GetCount() const { return m_aryLines.size(); }
 	// A host that calls back into the view while it is asked may change the
@@ -77,22 +75,17 @@ public:
 	// The whole document with these lines, to the sink in order.
 	void WriteDocument(const CString& strSaveTime, const CString& strSaveDate, CTaskFileTextSink* pSink);
 
-	enum { BLOCK_LINES = 2048 };  // lines formatted in one piece
+	void AppendRange(CTaskFileText& text, size_t nRange, size_t nFirst, size_t nEnd) override;
 
 private:
 	struct LINE
 	{
 		const CTaskRecord* pRecord;
 		INT_PTR nListIndex;
-		CString strRuleData;  // the host's form, when bHostForm
-		bool bHostForm;
+		INT_PTR nHostForm;  // the host's form of the rule data in m_aryHostForms, or -1: the task's own
 	};
-	// The lines alone, to the sink in order.
-	void WriteLines(CTaskFileTextSink* pSink);
-	// The lines [nFirst, nEnd) into the text.
-	void Format(size_t nFirst, size_t nEnd, CTaskFileText& text) const;
-
 	std::vector<LINE> m_aryLines;
+	std::vector<CString> m_aryHostForms;
 };
 
 // Reads a current task file into the array, which owns what it receives. A

@@ -887,13 +887,16 @@ public:
 		range.aryWritten.reserve(nEnd - nFirst);
 		if (m_bCheck)
 			range.pCheck.reset(new CDayFileMemo::CReadsBackCheck(nEnd - nFirst));
+		// The records share most texts (a read shares them), and nothing
+		// changes them while the lines are built.
+		std::unique_ptr<CDayFileLineMemo> pMemo(new CDayFileLineMemo);
 		for (size_t i = nFirst; i < nEnd; i++)
 		{
 			PrefetchLinesAhead(m_aryList, (int)i, PrefetchDayFileLine);
 			CTaskRecord* p = (CTaskRecord*)m_aryList.GetAt((INT_PTR)i);
 			if (m_pStrDay != NULL && (p == NULL || !IsLocalDay(p->nHisSaveTime, *m_pStrDay)))
 				continue;
-			BOOL bTextsReadBack = AppendDayFileLine(text, p);
+			BOOL bTextsReadBack = AppendDayFileLine(text, p, pMemo.get());
 			range.bInReadOrder = range.bInReadOrder && (range.aryWritten.empty() || !GoesAheadOnRead(p, range.aryWritten.back()));
 			range.aryWritten.push_back(p);
 			if (m_bCheck)
@@ -1167,23 +1170,32 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 			// Files the memo holds nothing of are read ahead on worker
 			// threads while the list is built file by file (DayFilesAhead.h);
 			// a single day is read here.
-			std::vector<bool> aryAhead(aryPaths.size(), false);
-			size_t nAhead = 0;
+			std::unique_ptr<CDayFilesAhead> pAhead;
+			if (aryPaths.size() > 1 && CDayFilesAhead::CountThreads() > 1)
+			{
+				try
+				{
+					std::vector<bool> aryAhead(aryPaths.size(), false);
+					size_t nAhead = 0;
+					for (size_t i = 0; i < aryPaths.size(); i++)
+					{
+						aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
+						nAhead += aryAhead[i];
+					}
+					if (nAhead > 1)
+						pAhead.reset(new CDayFilesAhead(aryPaths, aryAhead));
+				}
+				catch (...)
+				{
+					pAhead.reset();  // every file is read here
+				}
+			}
 			for (size_t i = 0; i < aryPaths.size(); i++)
 			{
-				aryAhead[i] = !m_dayFileMemo.Holds(aryPaths[i]);
-				nAhead += aryAhead[i];
-			}
-			if (nAhead > 1 && CDayFilesAhead::CountThreads() > 1)
-			{
-				CDayFilesAhead ahead(aryPaths, aryAhead);
-				for (size_t i = 0; i < aryPaths.size(); i++)
-					LoadFileData(aryPaths[i], &ahead, i);
-			}
-			else
-			{
-				for (const CString& strPath : aryPaths)
-					LoadFileData(strPath);
+				if (pAhead != nullptr)
+					LoadFileData(aryPaths[i], pAhead.get(), i);
+				else
+					LoadFileData(aryPaths[i]);
 			}
 		}
 		m_strReadKey = strKey;

@@ -9,7 +9,7 @@
 //   rows .................................... AddRecord, FocusRow, UpdateTaskRecs
 //   in-cell buttons ......................... OnItemButtonClick
 //   the current task file ................... LoadTaskFile, SaveTaskFile, LoadData, HasStoredTasks
-//   accounts ................................ ReloadAccounts
+//   accounts ................................ ReloadAccounts, PutLoadedTaskRecsAside
 #include "stdafx.h"
 #include "ViewTaskRecord.h"
 #include "DatReportRecord.h"
@@ -20,7 +20,7 @@
 #include "TaskFileText.h"
 #include "CurrentTaskFile.h"
 #include "TaskFileNodes.h"
-#include "TaskRecordDisposal.h"
+#include "RecordsFreeing.h"
 
 BEGIN_MESSAGE_MAP(CViewTaskRecord, CTaskViewBase)
 	ON_BN_CLICKED(IDC_BTN_DELETEFINISHED, OnBtnDeleteFinished)
@@ -70,8 +70,8 @@ CViewTaskRecord::CViewTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int nView
 
 CViewTaskRecord::~CViewTaskRecord()
 {
-	// No record handed to the disposal outlives the view.
-	WaitTaskRecordDisposal();
+	// No record put aside to be freed outlives the view.
+	JoinRecordFrees();
 	ClearLoadedTaskRecs();
 }
 
@@ -547,9 +547,9 @@ void CViewTaskRecord::OnItemButtonClick(NMHDR* pNotifyStruct, LRESULT* pResult)
 
 BOOL CViewTaskRecord::LoadTaskFile()
 {
-	// Records still being deleted on the module's worker would slow the
-	// read's heap work, and the read's theirs.
-	WaitTaskRecordDisposal();
+	// Records still being freed on a thread of their own would slow the
+	// read's heap work, and the read theirs.
+	JoinRecordFrees();
 	CString strPath;
 	if (!GetUserFilePath("CViewTaskRecord::LoadTaskFile", GetUserID(), CURRENT_TASK_FILE_NAME, &strPath))
 		return TRUE;
@@ -574,7 +574,6 @@ BOOL CViewTaskRecord::LoadTaskFile()
 
 BOOL CViewTaskRecord::SaveTaskFile()
 {
-	WaitTaskRecordDisposal();
 	// One reading of the clock: the save date is the date of the save time.
 	CTime tNow = CTime::GetCurrentTime();
 	CString strSaveDate = tNow.Format("%Y%m%d");
@@ -586,6 +585,7 @@ BOOL CViewTaskRecord::SaveTaskFile()
 	CCurrentTaskLines lines;
 	const INT_PTR nTasks = m_aryTaskRec.GetSize();
 	lines.Reserve(nTasks);
+	CString strOut;
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		// Only the status is read here, of tasks scattered over the heap:
@@ -596,12 +596,14 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
 			continue;
 
-		// The host's form of the rule data when it gives one, else the task's own.
-		CString strOut;
+		// The host's form of the rule data when it gives one, else the task's
+		// own. Each call gets an empty output string.
 		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
 			lines.Add(pRecord, i, &strOut);
 		else
 			lines.Add(pRecord, i);
+		if (!strOut.IsEmpty())
+			strOut.Empty();
 	}
 	lines.KeepListed(m_aryTaskRec, nTasks);
 
@@ -642,15 +644,38 @@ BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 
 BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 {
-	// The loaded records leave the view before the base's reload; they are
-	// deleted on the module's worker once the reload (and its save) is
-	// done, so that neither waits for the other.
-	CTaskRecordsToDispose dropped;
-	if (!bFlag)
+	if (bFlag)
+		return CTaskViewBase::ReloadAccounts(bFlag);
+
+	if (ITaskHandOver* pHandOver = GetTaskHandOver())
+		pHandOver->SyncHisTaskRecs();
+	// The loaded records leave the view before the base's reload, and are
+	// freed on a thread of their own once the reload (and its save) is
+	// done, also when it throws: freeing them meanwhile would contend with
+	// the save for the heap.
+	PutLoadedTaskRecsAside();
+	struct CStartFrees
 	{
-		if (ITaskHandOver* pHandOver = GetTaskHandOver())
-			pHandOver->SyncHisTaskRecs();
-		dropped.Take(&m_aryLoadedTaskRec);
-	}
+		~CStartFrees() { StartRecordFrees(); }
+	} startFrees;
 	return CTaskViewBase::ReloadAccounts(bFlag);
+}
+
+void CViewTaskRecord::PutLoadedTaskRecsAside()
+{
+	std::vector<CTaskRecord*> aryAside;
+	try
+	{
+		aryAside.reserve((size_t)m_aryLoadedTaskRec.GetSize());
+	}
+	catch (...)
+	{
+		ClearLoadedTaskRecs();
+		return;
+	}
+	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
+		if (m_aryLoadedTaskRec.GetAt(i) != NULL)
+			aryAside.push_back((CTaskRecord*)m_aryLoadedTaskRec.GetAt(i));
+	m_aryLoadedTaskRec.SetSize(0);
+	FreeRecordsLater(std::move(aryAside));
 }

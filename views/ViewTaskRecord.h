@@ -57,6 +57,8 @@ protected:
 	virtual void DoDataExchange(CDataExchange* pDX);
 
 	void ClearLoadedTaskRecs();
+	// Hands the loaded records to FreeRecordsLater; the list is left empty.
+	void PutLoadedTaskRecsAside();
 	void SelectAll();
 	void ClearAll();
 
