@@ -60,7 +60,8 @@ void CCurrentTaskLines::AppendRange(CTaskFileText& text, size_t, size_t nFirst, 
 		if (i + 4 < nEnd)
 			PrefetchCurrentTaskLine(m_aryLines[i + 4].pRecord);
 		const LINE& line = m_aryLines[i];
-		AppendCurrentTaskLine(text, line.pRecord, line.bHostForm ? line.strRuleData : line.pRecord->strRawRuleData);
+		AppendCurrentTaskLine(text, line.pRecord,
+		                      line.nHostForm >= 0 ? m_aryHostForms[(size_t)line.nHostForm] : line.pRecord->strRawRuleData);
 	}
 }
 

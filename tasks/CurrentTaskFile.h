@@ -56,16 +56,13 @@ public:
 	void Reserve(INT_PTR nTasks) { m_aryLines.reserve((size_t)nTasks); }
 	// The line of the task at that place of the task list, with its own raw
 	// rule data.
-	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex)
-	{
-		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), false });
-	}
+	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex) { m_aryLines.push_back(LINE{ pRecord, nListIndex, -1 }); }
 	// The same with the host's form of its rule data, taken out of
-	// *pStrRuleData.
+	// *pStrRuleData (left empty).
 	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex, CString* pStrRuleData)
 	{
-		m_aryLines.push_back(LINE{ pRecord, nListIndex, CString(), true });
-		m_aryLines.back().strRuleData = std::move(*pStrRuleData);
+		m_aryHostForms.emplace_back(std::move(*pStrRuleData));
+		m_aryLines.push_back(LINE{ pRecord, nListIndex, (INT_PTR)m_aryHostForms.size() - 1 });
 	}
 	size_t GetCount() const { return m_aryLines.size(); }
 	// A host that calls back into the view while it is asked may change the
@@ -85,10 +82,10 @@ private:
 	{
 		const CTaskRecord* pRecord;
 		INT_PTR nListIndex;
-		CString strRuleData;  // the host's form, when bHostForm
-		bool bHostForm;
+		INT_PTR nHostForm;  // the host's form of the rule data in m_aryHostForms, or -1: the task's own
 	};
 	std::vector<LINE> m_aryLines;
+	std::vector<CString> m_aryHostForms;
 };
 
 // Reads a current task file into the array, which owns what it receives. A

@@ -1,24 +1,27 @@
 // RecordsFreeing.h - freeing a read's records off the trader's path.
 //
 // A new read of the history's range replaces tens of thousands of records,
-// and freeing them costs a good part of the read. The old records are put
-// aside (FreeRecordsLater) while the new ones are read, and handed to a
-// thread of its own once the read is done (StartRecordFrees), which only
-// deletes them while the view paints and the trader looks at the rows.
-// Freeing them while the new records are made would cost more than it saves:
-// both would contend for the same heap. The records belong to no list any
-// more and nothing points at them; their texts may share buffers with
-// strings the calling thread still holds, whose counts change atomically.
+// and freeing them costs a good part of the read; the current view's reload
+// with flag 0 drops as many loaded records before its save. The old records
+// are put aside (FreeRecordsLater) while the new ones are read (or the file
+// is saved), and handed to a thread of its own once that is done
+// (StartRecordFrees), which only deletes them while the view paints and the
+// trader looks at the rows. Freeing them while the new records are made
+// would cost more than it saves: both would contend for the same heap. The
+// records belong to no list any more and nothing points at them; their
+// texts may share buffers with strings the calling thread still holds,
+// whose counts change atomically.
 //
 // Ownership: a batch belongs to this unit from FreeRecordsLater on. Every
 // thread it starts is joined by JoinRecordFrees, which also frees what is
-// still put aside: the history view calls it when it is destroyed, and the
-// module calls it once more when it is unloaded (a static object's
-// destructor), so that no thread outlives the module. A thread still
-// freeing the last batch is joined before the next starts. With fewer than
-// three cores (the read and the host use two), the records are freed at once
-// on the calling thread, before the read; a small batch, or one for which no
-// thread can be started, is freed on the calling thread after the read.
+// still put aside: both views call it when they are destroyed (the current
+// view also before it reads its file), and the module calls it once more
+// when it is unloaded (a static object's destructor), so that no thread
+// outlives the module. A thread still freeing the last batch is joined
+// before the next starts. With fewer than three cores (the work and the
+// host use two), the records are freed at once on the calling thread, when
+// they are put aside; a small batch, or one for which no thread can be
+// started, is freed on the calling thread when the frees start.
 #pragma once
 
 #include "TaskRecord.h"

@@ -585,6 +585,7 @@ BOOL CViewTaskRecord::SaveTaskFile()
 	CCurrentTaskLines lines;
 	const INT_PTR nTasks = m_aryTaskRec.GetSize();
 	lines.Reserve(nTasks);
+	CString strOut;
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
 		// Only the status is read here, of tasks scattered over the heap:
@@ -595,12 +596,14 @@ BOOL CViewTaskRecord::SaveTaskFile()
 		if (pRecord == NULL || IsTaskFinished(pRecord->nStatus))
 			continue;
 
-		// The host's form of the rule data when it gives one, else the task's own.
-		CString strOut;
+		// The host's form of the rule data when it gives one, else the task's
+		// own. Each call gets an empty output string.
 		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
 			lines.Add(pRecord, i, &strOut);
 		else
 			lines.Add(pRecord, i);
+		if (!strOut.IsEmpty())
+			strOut.Empty();
 	}
 	lines.KeepListed(m_aryTaskRec, nTasks);
 

@@ -430,8 +430,30 @@ void CopyBitmap(const FT_Bitmap& bm, Glyph& g) {
 
 }  // namespace
 
+RealFont::~RealFont() {
+    for (std::atomic<GlyphPage*>& page : glyphPages)
+        delete page.load(std::memory_order_relaxed);
+}
+
 const Glyph& RealFont::GetGlyph(uint32_t cp) {
+    if (cp < 0x10000)
+        if (GlyphPage* pPage = glyphPages[cp >> 8].load(std::memory_order_acquire))
+            if (const Glyph* pKnown = pPage->glyphs[cp & 0xFF].load(std::memory_order_acquire))
+                return *pKnown;
     std::lock_guard<std::recursive_mutex> lock(FontMutex());
+    const Glyph& g = MakeGlyph(cp);
+    if (cp < 0x10000) {
+        GlyphPage* pPage = glyphPages[cp >> 8].load(std::memory_order_relaxed);
+        if (pPage == nullptr) {
+            pPage = new GlyphPage;
+            glyphPages[cp >> 8].store(pPage, std::memory_order_release);
+        }
+        pPage->glyphs[cp & 0xFF].store(&g, std::memory_order_release);
+    }
+    return g;
+}
+
+const Glyph& RealFont::MakeGlyph(uint32_t cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
     Glyph g;

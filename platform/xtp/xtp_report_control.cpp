@@ -1155,9 +1155,23 @@ void CXTPReportControl::DrawRow(CDC* pDC, CXTPReportRow* pRow) {
     if (rcVisibleRow.IsRectEmpty())
         return;
     CXTPReportRecord* pRecord = pRow->GetRecord();
-    int nFrozenRight = 0;
-    int nTotal = TotalColumnsWidth(&nFrozenRight);
     CXTPReportPaintManager* pm = m_pPaintManager;
+    // Every column's left edge and width, in one pass (GetColumnExtent for
+    // each column; -1 for a hidden one), with the total and the frozen part.
+    std::vector<std::pair<int, int>>& extents = m_arrColumnExtents;
+    int nColumns = m_pColumns->GetCount();
+    extents.assign((size_t)nColumns, {0, -1});
+    int nTotal = 0, nFrozenRight = 0;
+    for (int i = 0; i < nColumns; i++) {
+        CXTPReportColumn* pColumn = m_pColumns->GetAt(i);
+        if (!pColumn->IsVisible())
+            continue;
+        int nWidth = pColumn->GetDrawWidth();
+        extents[(size_t)i] = {i < m_nFreezeColumns ? nTotal : nTotal - m_nLeftOffset, nWidth};
+        nTotal += nWidth;
+        if (i < m_nFreezeColumns)
+            nFrozenRight += nWidth;
+    }
 
     // Row background past the last column (and behind rows without a record).
     int nColumnsRight = std::max(nFrozenRight, nTotal - m_nLeftOffset);
@@ -1180,8 +1194,8 @@ void CXTPReportControl::DrawRow(CDC* pDC, CXTPReportRow* pRow) {
                 if ((nPass == 0) == bFrozen)
                     continue;
                 CXTPReportColumn* pColumn = m_pColumns->GetAt(i);
-                int nLeft = 0, nWidth = 0;
-                if (!GetColumnExtent(pColumn, &nLeft, &nWidth) || nWidth <= 0)
+                int nLeft = extents[(size_t)i].first, nWidth = extents[(size_t)i].second;
+                if (nWidth <= 0)
                     continue;
                 CRect rcCell = CellRect(rcRow, nLeft, nWidth);
                 CRect rcClip(rcCell);
@@ -1224,10 +1238,10 @@ void CXTPReportControl::DrawRow(CDC* pDC, CXTPReportRow* pRow) {
     int nSaved = pDC->SaveDC();
     pDC->IntersectClipRect(&rcBody);
     pm->DrawGridLine(pDC, rcRow.left, rcRow.bottom - 1, std::min(nColumnsRight, (int)rcRow.right) - rcRow.left, FALSE);
-    for (int i = 0; i < m_pColumns->GetCount(); i++) {
-        int nLeft = 0, nWidth = 0;
-        if (!GetColumnExtent(m_pColumns->GetAt(i), &nLeft, &nWidth))
-            continue;
+    for (int i = 0; i < nColumns; i++) {
+        int nLeft = extents[(size_t)i].first, nWidth = extents[(size_t)i].second;
+        if (nWidth < 0)
+            continue;  // hidden
         int xLine = nLeft + nWidth - 1;
         if (i >= m_nFreezeColumns && xLine < nFrozenRight)
             continue;

@@ -995,6 +995,7 @@ private:
     // row again, otherwise only the rows whose records' items changed.
     std::string m_strHeightInputs;
     void CheckHeightInputs();
+    std::vector<std::pair<int, int>> m_arrColumnExtents;  // DrawRow's columns: left edge and width
     CDC* m_pMeasureDC = nullptr;    // a memory DC for measuring while no window exists
 
     // Rows kept in step with the records between two Populates. After a full

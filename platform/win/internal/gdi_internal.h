@@ -20,6 +20,7 @@
 #include "wingdi.h"
 #include "vt_surface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -265,8 +266,17 @@ struct RealFont {
     bool cellIsEm = false;
     void* face = nullptr;  // FT_Face, owned by the font cache
     std::unordered_map<std::string, void*> fallbackFaces;  // "path|index" -> FT_Face
-    std::unordered_map<uint32_t, Glyph> glyphs;
+    std::unordered_map<uint32_t, Glyph> glyphs;  // never erased: a glyph stays where it is
+    // The glyphs of the basic plane once made, by code point in pages of 256,
+    // read without the font lock (an entry is set after its glyph is in the
+    // map; a page, once made, stays).
+    struct GlyphPage {
+        std::atomic<const Glyph*> glyphs[256] = {};
+    };
+    std::atomic<GlyphPage*> glyphPages[256] = {};
+    ~RealFont();
     const Glyph& GetGlyph(uint32_t cp);
+    const Glyph& MakeGlyph(uint32_t cp);  // under the font lock
 };
 
 RealFont* Realize(FontObj* f);
