@@ -28,47 +28,55 @@ int CountTextLines(CString strText)
 //  strRawSettingData='%s' strRawRuleData='%s' SetTimeFormat='%s' nHisSaveTime='%d' HisSaveFormat='%s' />\n"
 // with every text value as GetXmlAttrText gives it and both times as local
 // "%Y%m%d-%H%M%S"; TRUE when a read gives every text back as it is.
-BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p)
+BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p, CDayFileLineMemo* pMemo)
 {
 	bool bSame = true;
+	// A text field through its memo (the task ID is every record's own).
+	int nField = 0;
+	auto fnAttr = [&](const CString& strValue) {
+		CTaskFileAttrMemo* pField = pMemo != NULL ? &pMemo->aFields[nField] : NULL;
+		nField++;
+		return pField != NULL ? text.AppendAttr(strValue, *pField) : text.AppendAttr(strValue);
+	};
 	text.Append("<TaskRecord strRuleID='");
-	bSame &= text.AppendAttr(p->strRuleID);
+	bSame &= fnAttr(p->strRuleID);
 	text.Append("' strTaskID='");
+	nField++;
 	bSame &= text.AppendAttr(p->strTaskID);
 	text.Append("' nStatus='");
 	text.AppendInt(p->nStatus);
 	text.Append("' strStatus='");
-	bSame &= text.AppendAttr(p->strStatus);
+	bSame &= fnAttr(p->strStatus);
 	text.Append("' strAccount='");
-	bSame &= text.AppendAttr(p->strAccount);
+	bSame &= fnAttr(p->strAccount);
 	text.Append("' strAccTradeID='");
-	bSame &= text.AppendAttr(p->strAccTradeID);
+	bSame &= fnAttr(p->strAccTradeID);
 	text.Append("' nAccType='");
 	text.AppendInt(p->nAccType);
 	text.Append("' nSetTime='");
 	text.AppendInt((int)p->nSetTime);
 	text.Append("' strTouchProdID='");
-	bSame &= text.AppendAttr(p->strTouchProdID);
+	bSame &= fnAttr(p->strTouchProdID);
 	text.Append("' strTYPE='");
-	bSame &= text.AppendAttr(p->strTYPE);
+	bSame &= fnAttr(p->strTYPE);
 	text.Append("' strTouchCond='");
-	bSame &= text.AppendAttr(p->strTouchCond);
+	bSame &= fnAttr(p->strTouchCond);
 	text.Append("' strTouchAct='");
-	bSame &= text.AppendAttr(p->strTouchAct);
+	bSame &= fnAttr(p->strTouchAct);
 	text.Append("' strOrderProdID='");
-	bSame &= text.AppendAttr(p->strOrderProdID);
+	bSame &= fnAttr(p->strOrderProdID);
 	text.Append("' strOrderCond='");
-	bSame &= text.AppendAttr(p->strOrderCond);
+	bSame &= fnAttr(p->strOrderCond);
 	text.Append("' strPursuePrice='");
-	bSame &= text.AppendAttr(p->strPursuePrice);
+	bSame &= fnAttr(p->strPursuePrice);
 	text.Append("' strSeperate='");
-	bSame &= text.AppendAttr(p->strSeperate);
+	bSame &= fnAttr(p->strSeperate);
 	text.Append("' nSendCount='");
 	text.AppendInt(p->nSendCount);
 	text.Append("' strRawSettingData='");
-	bSame &= text.AppendAttr(p->strRawSettingData);
+	bSame &= fnAttr(p->strRawSettingData);
 	text.Append("' strRawRuleData='");
-	bSame &= text.AppendAttr(p->strRawRuleData);
+	bSame &= fnAttr(p->strRawRuleData);
 	text.Append("' SetTimeFormat='");
 	text.AppendLocalTime(p->nSetTime, TRUE);
 	text.Append("' nHisSaveTime='");

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-class CTaskFileText;
+#include "TaskFileText.h"
 class CTaskFileReadAhead;
 
 // "HisTaskRecord_<strDay>.xml", strDay as "%Y%m%d".
@@ -24,9 +24,18 @@ CString GetDayFileName(const CString& strDay);
 // feeds.
 int CountTextLines(CString strText);
 
+// What a writer of many record lines keeps from line to line: a memo of
+// each text field's latest values (CTaskFileAttrMemo), so that a text the
+// records share is escaped once.
+struct CDayFileLineMemo
+{
+	CTaskFileAttrMemo aFields[15];
+};
+
 // Puts one record line of a day file into the text; TRUE when a read of the
-// line gives every text of the record back as it is.
-BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p);
+// line gives every text of the record back as it is. With pMemo the texts
+// go through the memo (whose buffers must not change meanwhile).
+BOOL AppendDayFileLine(CTaskFileText& text, const CTaskRecord* p, CDayFileLineMemo* pMemo = NULL);
 // Asks the processor for the texts a line of the record will read (the
 // record itself at hand: PrefetchTaskRecord), ahead of writing it.
 void PrefetchDayFileLine(const CTaskRecord* p);

@@ -52,6 +52,8 @@ public:
 	{
 		for (LINE_RANGE& range : m_aryRanges)
 			range.nUses = pCompute != NULL ? 2 : 1;
+		// Room for every spare buffer: keeping one never allocates.
+		m_arySpare.reserve(2 * m_nAhead);
 	}
 
 	// A worker: builds ranges, and hands them to the computing sink, until
@@ -268,20 +270,20 @@ void AppendLinesInOrder(CTaskFileText& doc, size_t nLines, CTaskFileLines& lines
 	}
 
 	CLineBuild build(nLines, nRanges, lines, nThreads, pWrite != NULL ? pCompute : NULL);
+	// Every worker is stopped and joined before the call returns or throws
+	// (the workers go before the build).
 	std::vector<std::thread> aryWorkers;
-	// Every worker is joined before the call returns or throws.
-	struct CJoin
+	struct CStopAndJoin
 	{
 		CLineBuild& build;
 		std::vector<std::thread>& aryWorkers;
-		~CJoin()
+		~CStopAndJoin()
 		{
 			build.Stop();
 			for (std::thread& worker : aryWorkers)
 				worker.join();
 		}
 	} join{ build, aryWorkers };
-	aryWorkers.reserve((size_t)nThreads);
 	for (int i = 1; i < nThreads; i++)
 	{
 		try
@@ -290,7 +292,7 @@ void AppendLinesInOrder(CTaskFileText& doc, size_t nLines, CTaskFileLines& lines
 		}
 		catch (...)
 		{
-			break;  // the threads already running and this one do it
+			break;  // no thread: its share goes to the others and to this one
 		}
 	}
 	build.HandOn(pSink);

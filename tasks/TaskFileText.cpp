@@ -337,6 +337,41 @@ void CTaskFileText::AppendInt(int nValue)
 
 bool CTaskFileText::AppendAttr(const CString& strValue)
 {
+	size_t nStart = 0;
+	return AppendAttrAt(strValue, &nStart);
+}
+
+bool CTaskFileText::AppendAttr(const CString& strValue, CTaskFileAttrMemo& memo)
+{
+	LPCTSTR psz = strValue;
+	for (const CTaskFileAttrMemo::SLOT& slot : memo.m_aSlots)
+	{
+		if (slot.psz == psz)
+		{
+			Append(slot.strText.data(), slot.strText.size());
+			return slot.bSame;
+		}
+	}
+	size_t nStart = 0;
+	bool bSame = AppendAttrAt(strValue, &nStart);
+	CTaskFileAttrMemo::SLOT& slot = memo.m_aSlots[memo.m_nNext++ % CTaskFileAttrMemo::SLOTS];
+	// The slot is emptied first: should the copy fail, it names no buffer.
+	slot.psz = NULL;
+	try
+	{
+		slot.strText.assign(m_p + nStart, m_nLength - nStart);
+		slot.bSame = bSame;
+		slot.psz = psz;
+	}
+	catch (...)
+	{
+		// No room for the copy: the value is written, only not kept.
+	}
+	return bSame;
+}
+
+bool CTaskFileText::AppendAttrAt(const CString& strValue, size_t* pnStart)
+{
 	// GetXmlAttrText in one pass: bytes that stay as they are are copied; a
 	// lead byte keeps its pair when the pair is one character and becomes
 	// one "?" otherwise (taking its trail byte with it, or standing alone
@@ -351,6 +386,7 @@ bool CTaskFileText::AppendAttr(const CString& strValue)
 	bool bSame = true;
 	// A byte becomes at most six ("&quot;"); the room is made once.
 	char* const pStart = Room((size_t)strValue.GetLength() * 6);
+	*pnStart = m_nLength;
 	char* pOut = pStart;
 	for (;;)
 	{

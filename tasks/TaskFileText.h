@@ -43,6 +43,29 @@ protected:
 	~CTaskFileChunkSink() = default;
 };
 
+// The values a writer put in lately through it, each with its text and
+// whether it reads back: a value whose characters are one of these buffers
+// again is copied from here, without looking at its characters. For a
+// writer whose records share their texts' buffers (a day file's read
+// shares the texts that repeat from record to record); the buffers must
+// not change while it is in use. One memo serves one field.
+class CTaskFileAttrMemo
+{
+public:
+	enum { SLOTS = 4 };
+
+private:
+	friend class CTaskFileText;
+	struct SLOT
+	{
+		LPCTSTR     psz = NULL;
+		std::string strText;
+		bool        bSame = false;
+	};
+	SLOT     m_aSlots[SLOTS];
+	unsigned m_nNext = 0;  // the slot a new value takes
+};
+
 class CTaskFileText
 {
 public:
@@ -88,6 +111,8 @@ public:
 	// stored as entities or references, and pairs that decode to one
 	// character and encode back to the same pair; no terminator inside).
 	bool AppendAttr(const CString& strValue);
+	// The same, through the field's memo.
+	bool AppendAttr(const CString& strValue, CTaskFileAttrMemo& memo);
 	// The local time as CTime(t).Format gives it with "%Y%m%d-%H%M%S", or
 	// with "%Y%m%d" when !bWithTime.
 	void AppendLocalTime(__time32_t t, BOOL bWithTime);
@@ -115,6 +140,8 @@ private:
 		return m_p + m_nLength;
 	}
 	void Grow(size_t n);
+	// AppendAttr; *pnStart is where the value's text starts in the buffer.
+	bool AppendAttrAt(const CString& strValue, size_t* pnStart);
 	// Ends the writing: the string holds the text.
 	void Finish();
 	// The text goes on in chunks (to a sink of either kind).

@@ -887,13 +887,16 @@ public:
 		range.aryWritten.reserve(nEnd - nFirst);
 		if (m_bCheck)
 			range.pCheck.reset(new CDayFileMemo::CReadsBackCheck(nEnd - nFirst));
+		// The records share most texts (a read shares them), and nothing
+		// changes them while the lines are built.
+		std::unique_ptr<CDayFileLineMemo> pMemo(new CDayFileLineMemo);
 		for (size_t i = nFirst; i < nEnd; i++)
 		{
 			PrefetchLinesAhead(m_aryList, (int)i, PrefetchDayFileLine);
 			CTaskRecord* p = (CTaskRecord*)m_aryList.GetAt((INT_PTR)i);
 			if (m_pStrDay != NULL && (p == NULL || !IsLocalDay(p->nHisSaveTime, *m_pStrDay)))
 				continue;
-			BOOL bTextsReadBack = AppendDayFileLine(text, p);
+			BOOL bTextsReadBack = AppendDayFileLine(text, p, pMemo.get());
 			range.bInReadOrder = range.bInReadOrder && (range.aryWritten.empty() || !GoesAheadOnRead(p, range.aryWritten.back()));
 			range.aryWritten.push_back(p);
 			if (m_bCheck)

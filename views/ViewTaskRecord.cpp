@@ -9,7 +9,7 @@
 //   rows .................................... AddRecord, FocusRow, UpdateTaskRecs
 //   in-cell buttons ......................... OnItemButtonClick
 //   the current task file ................... LoadTaskFile, SaveTaskFile, LoadData, HasStoredTasks
-//   accounts ................................ ReloadAccounts
+//   accounts ................................ ReloadAccounts, PutLoadedTaskRecsAside
 #include "stdafx.h"
 #include "ViewTaskRecord.h"
 #include "DatReportRecord.h"

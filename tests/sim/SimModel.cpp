@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <strings.h>
+#include <unordered_map>
 
 namespace sim {
 
@@ -28,20 +29,25 @@ bool HostProduct(const std::string& strText, std::string& strID, std::string& st
 
 std::vector<const MTask*> MView::Rows() const
 {
+	std::unordered_map<int, const MTask*> mapBySerial;
+	mapBySerial.reserve(aryTasks.size());
+	for (const MTask& t : aryTasks)
+		mapBySerial.emplace(t.nSerial, &t);
 	std::vector<const MTask*> ary;
+	ary.reserve(aryRowOrder.size());
 	for (int nSerial : aryRowOrder)
-		for (const MTask& t : aryTasks)
-			if (t.nSerial == nSerial)
-				ary.push_back(&t);
+	{
+		auto it = mapBySerial.find(nSerial);
+		if (it != mapBySerial.end())
+			ary.push_back(it->second);
+	}
 	return ary;
 }
 
 int MView::RowIndexOf(int nSerial) const
 {
-	for (size_t i = 0; i < aryRowOrder.size(); i++)
-		if (aryRowOrder[i] == nSerial)
-			return (int)i;
-	return -1;
+	auto it = std::find(aryRowOrder.begin(), aryRowOrder.end(), nSerial);
+	return it != aryRowOrder.end() ? (int)(it - aryRowOrder.begin()) : -1;
 }
 
 void MView::InsertRow(int nSerial, int nIndex)
@@ -744,7 +750,9 @@ void CModel::HisLoad()
 	if (m_his.nFrom <= nToday && nToday <= m_his.nTo)
 		m_his.nListToday = nToday;
 	std::string strUser = UserOf(m_his);
-	// Latest day first; each file's records placed by the order rule.
+	// Latest day first; each file's records placed by the order rule: each
+	// goes after every record read before it that it does not go ahead of,
+	// which is a stable sort of the records in reading order.
 	for (int nDay = m_his.nTo; nDay >= m_his.nFrom;)
 	{
 		auto it = m_mapFiles.find(DayFile(strUser, nDay));
@@ -752,15 +760,12 @@ void CModel::HisLoad()
 		{
 			for (const MRec& r : it->second.aryRecs)
 			{
-				size_t nPos = 0;
-				while (nPos < m_his.aryTasks.size() && !GoesAheadOnRead(r, m_his.aryTasks[nPos].rec))
-					nPos++;
 				MTask t;
 				t.rec = r;
 				t.nSerial = m_his.nNextSerial++;
 				t.rec.strProd1.clear();
 				t.rec.strProd2.clear();
-				m_his.aryTasks.insert(m_his.aryTasks.begin() + nPos, t);
+				m_his.aryTasks.push_back(std::move(t));
 			}
 		}
 		// One day back.
@@ -773,6 +778,8 @@ void CModel::HisLoad()
 		time_t t = ::mktime(&tmDay);
 		nDay = LocalDate((int)t);
 	}
+	std::stable_sort(m_his.aryTasks.begin(), m_his.aryTasks.end(),
+	                 [](const MTask& a, const MTask& b) { return GoesAheadOnRead(a.rec, b.rec); });
 	HisAddRecords();
 }
 

@@ -634,6 +634,9 @@ bool CRunner::Step(const Op& op, std::string& strError)
 	std::vector<MRec> aryRecs;
 	for (const RecPick& pick : op.recs)
 		aryRecs.push_back(MakeRec(pick));
+	if (op.kind == OP_BOOK)
+		for (int k = 0; k < BookSize(op.b); k++)
+			aryRecs.push_back(MakeRec(BookPick(k, op.c)));
 	// The alternative outcome of a press and release with a push between them.
 	bool bTwoWays = false;
 	CModel modelFired;
@@ -650,6 +653,10 @@ bool CRunner::Step(const Op& op, std::string& strError)
 	case OP_PUSH:
 		s.PushReal(op.a, op.b, aryRecs);
 		m.Push(op.a, op.b, aryRecs);
+		break;
+	case OP_BOOK:
+		s.PushReal(op.a, CModel::ArrivalType(op.a), aryRecs);
+		m.Push(op.a, CModel::ArrivalType(op.a), aryRecs);
 		break;
 	case OP_REMOVE:
 		if (s.ahView[op.b] != nullptr)

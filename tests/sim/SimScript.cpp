@@ -40,7 +40,7 @@ struct KindInfo
 const KindInfo s_aKinds[OP_COUNT] = {
 	{ "get", 12, "view", "noservices", nullptr },
 	{ "release", 8, "view", "delete", nullptr },
-	{ "push", 55, "view", "type", nullptr },
+	{ "push", 53, "view", "type", nullptr },
 	{ "remove", 5, "task", "view", nullptr },
 	{ "setuserid", 3, "view", "user", nullptr },
 	{ "host", 10, "what", "value", nullptr },
@@ -63,6 +63,7 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "loadrecs", 3, nullptr, nullptr, nullptr },
 	{ "refresh", 4, "view", nullptr, nullptr },
 	{ "key", 3, "view", "key", nullptr },
+	{ "book", 2, "view", "size", "variant" },
 };
 
 const int s_aUpdateTypes[] = { 1, 1, 1, 5, 6, 9, 2, 7 };
@@ -111,7 +112,31 @@ void ReadRecs(Reader& r, Op& op, bool bLarge = false)
 
 }  // namespace
 
-std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
+int BookSize(int b)
+{
+	static const int s_anSizes[kBookSizes] = { 300, 1100, 2100, 4200 };
+	return s_anSizes[b % kBookSizes];
+}
+
+RecPick BookPick(int k, int nVariant)
+{
+	// A small mixing of (k, variant): the same book for the same variant.
+	uint32_t h = (uint32_t)k * 2654435761u ^ (uint32_t)nVariant * 40503u;
+	h ^= h >> 15;
+	h *= 2246822519u;
+	h ^= h >> 13;
+	RecPick rec;
+	rec.nTask = (uint16_t)k;
+	rec.nStatus = (uint8_t)(h % kStatusCount);
+	rec.nAcc = (uint8_t)(h / 16 % kRecAccountCount);
+	rec.nKind = (uint8_t)(h / 256 % kAccTypeCount);
+	rec.nProd = (uint8_t)(h / 4096 % kProdPairCount);
+	// Set times in 64 steps: many tasks share one.
+	rec.nTime = (uint8_t)(h / 65536 % 64);
+	return rec;
+}
+
+std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps, bool bBooks)
 {
 	std::vector<Op> aryOps;
 	Reader r{ pData, nSize };
@@ -119,6 +144,8 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 	{
 		Op op;
 		op.kind = KindOf(r.Next());
+		if (op.kind == OP_BOOK && !bBooks)
+			op.kind = OP_PUSH;
 		uint8_t a = r.Next(), b = r.Next(), c = r.Next();
 		switch (op.kind)
 		{
@@ -178,6 +205,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps)
 		case OP_CLOCK: op.a = a % kClockSteps; break;
 		case OP_FAULT: op.a = a % kFaultKinds; break;
 		case OP_CHECKDATA: op.a = a % kUserCount; break;
+		case OP_BOOK: op.a = a % 2; op.b = b % kBookSizes; op.c = c; break;
 		default: break;
 		}
 		aryOps.push_back(op);
@@ -299,7 +327,7 @@ static bool ParseRec(const std::string& strText, RecPick& rec)
 	int nTask = std::stoi(aryWords[0].substr(1));
 	if (nTask < 0 || nTask >= kLargePoolCount)
 		return false;
-	rec.nTask = (uint8_t)nTask;
+	rec.nTask = (uint16_t)nTask;
 	for (size_t i = 1; i < aryWords.size(); i++)
 	{
 		size_t nEq = aryWords[i].find('=');

@@ -48,6 +48,8 @@ enum OpKind : uint8_t {
 	OP_LOADRECS,     // ITradeView::LoadTaskRecs of the current view
 	OP_REFRESH,      // a = view
 	OP_KEY,          // a = view, b = 0 Enter, 1 Escape (through the host's loop)
+	OP_BOOK,         // a = view, b = size (BookSize), c = variant: a push of a whole book of tasks
+	                 // T0 .. T(n-1), as a host pushes the day's tasks (BookPick gives each)
 	OP_COUNT
 };
 
@@ -64,7 +66,7 @@ enum HostWhat : uint8_t {
 
 struct RecPick
 {
-	uint8_t nTask;     // T0 .. T11, up to T63 in a large push
+	uint16_t nTask;    // T0 .. T11, up to T63 in a large push, up to T(n-1) in a book
 	uint8_t nStatus;   // index into kStatuses
 	uint8_t nAcc;      // index into kRecAccounts
 	uint8_t nKind;     // index into kAccTypes
@@ -100,8 +102,17 @@ const int kClockSteps = 5;
 const int kFaultKinds = 3;
 const int kResizeKinds = 6;
 
+// A book: its size for b, and its task k for variant c. Its sizes reach the
+// sizes from which the module shares work with other threads (saving, reading
+// and freeing many records).
+const int kBookSizes = 4;
+int BookSize(int b);
+RecPick BookPick(int k, int nVariant);
+
 // Bytes to operations; stops at the end of the bytes or after nMaxOps.
-std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps = 100000);
+// Without bBooks a book's byte draws a push instead (a book makes the run's
+// later operations slow: its views hold thousands of tasks).
+std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps = 100000, bool bBooks = false);
 // nOps operations' worth of bytes from a seeded generator.
 std::vector<uint8_t> SeededBytes(uint64_t nSeed, size_t nOps);
 

@@ -7,6 +7,8 @@
 //       VT_SIM_SECONDS (default 60). A failing run is shrunk, printed as a
 //       script and, with --save, kept in DIR.
 //       --keep-going goes on with the next seed after a failure.
+//       --books draws book operations too (pushes of hundreds to thousands
+//       of tasks, up to the sizes the module shares among threads).
 //   vt_sim --replay FILE [-v]       plays a script in this process
 //   vt_sim --corpus DIR             replays every *.sim script of DIR
 //   vt_sim --bytes FILE [-v]        plays a fuzzer input and prints its script
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
 	double dSeconds = -1;
 	long nRuns = -1;
 	size_t nOps = 300;
-	bool bVerbose = false, bKeepGoing = false;
+	bool bVerbose = false, bKeepGoing = false, bBooks = false;
 	std::string strSave, strReplay, strCorpus, strBytes;
 	for (int i = 1; i < argc; i++)
 	{
@@ -339,11 +341,13 @@ int main(int argc, char** argv)
 			strBytes = Next();
 		else if (strArg == "--keep-going")
 			bKeepGoing = true;
+		else if (strArg == "--books")
+			bBooks = true;
 		else if (strArg == "-v")
 			bVerbose = true;
 		else
 		{
-			fprintf(stderr, "usage: %s [--seed S] [--seconds N | --soak] [--runs N] [--ops N] [--save DIR]\n"
+			fprintf(stderr, "usage: %s [--seed S] [--seconds N | --soak] [--runs N] [--ops N] [--save DIR] [--keep-going] [--books]\n"
 			                "       %s --replay FILE [-v] | --corpus DIR | --bytes FILE [-v]\n",
 			        argv[0], argv[0]);
 			return 2;
@@ -386,7 +390,7 @@ int main(int argc, char** argv)
 		if ((dSeconds >= 0 && dElapsed >= dSeconds) || (nRuns >= 0 && nDone >= nRuns))
 			break;
 		std::vector<uint8_t> aryBytes = SeededBytes(nRunSeed, nOps);
-		std::vector<Op> aryOps = Decode(aryBytes.data(), aryBytes.size(), nOps);
+		std::vector<Op> aryOps = Decode(aryBytes.data(), aryBytes.size(), nOps, bBooks);
 		Outcome out = PlayInChild(aryOps, true);
 		nDone++;
 		nTotalOps += out.bPassed ? aryOps.size() : out.nFailedStep + 1;

@@ -53,6 +53,41 @@ TEST(TaskFileText, ValuesAreTheBytesOfGetXmlAttrText)
     }
 }
 
+// A value through a memo is what it is without one, also its flag, for a
+// buffer seen again, buffers taking turns in more than the memo's slots, and
+// values that do not read back, the empty one and one longer than a chunk.
+TEST(TaskFileText, AValueThroughAMemoIsTheSameText)
+{
+    struct CCollect : public CTaskFileTextSink
+    {
+        std::string strBytes;
+        void OnText(const char* p, size_t n) override { strBytes.append(p, n); }
+    };
+    const CString aValues[] = {
+        "已完成", "a&b<c>", "", "\x01ctl", "\x7f odd", CString('z', CTaskFileText::TEXT_CHUNK + 9), "\xa4\x40\xa4", "s=1;q='A'",
+    };
+    CCollect plainSink;
+    CCollect memoSink;
+    CTaskFileText plain(&plainSink);
+    CTaskFileText memo(&memoSink);
+    CTaskFileAttrMemo fieldMemo;
+    const size_t nValues = sizeof(aValues) / sizeof(aValues[0]);
+    for (size_t i = 0; i < 3000; i++)
+    {
+        // Runs of one buffer, then turns over all of them.
+        const CString& strValue = aValues[i < 1000 ? i / 125 : i % nValues];
+        plain.Append("<v='");
+        memo.Append("<v='");
+        ASSERT_EQ(memo.AppendAttr(strValue, fieldMemo), plain.AppendAttr(strValue)) << i;
+        plain.Append("' />\n");
+        memo.Append("' />\n");
+    }
+    plain.Flush();
+    memo.Flush();
+    EXPECT_EQ(memoSink.strBytes.size(), plainSink.strBytes.size());
+    EXPECT_TRUE(memoSink.strBytes == plainSink.strBytes);
+}
+
 TEST(TaskFileText, TimesAreTheTextsOfCTimeFormat)
 {
     const char* const aZones[] = { "Asia/Taipei", "America/New_York", "Australia/Lord_Howe", "UTC" };
