@@ -23,6 +23,13 @@ namespace vt::gdi {
 
 Text16 DecodeAnsi(const char* p, int len) {
     Text16 t;
+    DecodeAnsiInto(p, len, t);
+    return t;
+}
+
+void DecodeAnsiInto(const char* p, int len, Text16& t) {
+    t.s.clear();
+    t.byteOf.clear();
     if (!p) len = 0;
     if (len < 0) len = static_cast<int>(std::strlen(p));
     t.s.reserve(len);
@@ -49,8 +56,42 @@ Text16 DecodeAnsi(const char* p, int len) {
         i += k;
     }
     t.byteOf.push_back(len);
-    return t;
 }
+
+// The decoded text of a call that draws or measures, kept per thread so that
+// its lists keep their storage from call to call; a call made while another
+// one holds it (none does today) decodes into its own.
+class AnsiScratch {
+public:
+    AnsiScratch(const char* p, int len) {
+        __attribute__((tls_model("initial-exec"))) static thread_local Text16* t_pText = nullptr;
+        __attribute__((tls_model("initial-exec"))) static thread_local bool t_bBusy = false;
+        if (t_bBusy) {
+            DecodeAnsiInto(p, len, own_);
+            text_ = &own_;
+            return;
+        }
+        if (t_pText == nullptr) {
+            static thread_local Text16 t_text;
+            t_pText = &t_text;
+        }
+        t_bBusy = true;
+        pBusy_ = &t_bBusy;
+        text_ = t_pText;
+        DecodeAnsiInto(p, len, *text_);
+    }
+    ~AnsiScratch() {
+        if (pBusy_ != nullptr) *pBusy_ = false;
+    }
+    AnsiScratch(const AnsiScratch&) = delete;
+    AnsiScratch& operator=(const AnsiScratch&) = delete;
+    const Text16& text() const { return *text_; }
+
+private:
+    Text16 own_;
+    Text16* text_ = nullptr;
+    bool* pBusy_ = nullptr;
+};
 
 Text16 FromWide(const WCHAR* p, int len) {
     Text16 t;
@@ -486,7 +527,8 @@ using namespace vt::gdi;
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR s, int c) {
     if (!s && c > 0) return FALSE;
-    return TextOutImpl(hdc, x, y, 0, nullptr, DecodeAnsi(s, std::max(c, 0)), nullptr, true);
+    AnsiScratch text(s, std::max(c, 0));
+    return TextOutImpl(hdc, x, y, 0, nullptr, text.text(), nullptr, true);
 }
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR s, int c) {
@@ -496,7 +538,8 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR s, int c) {
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR s, UINT c, const INT* lpDx) {
     if (!s && c > 0) return FALSE;
-    return TextOutImpl(hdc, x, y, options, rect, DecodeAnsi(s, static_cast<int>(c)), lpDx, true);
+    AnsiScratch text(s, static_cast<int>(c));
+    return TextOutImpl(hdc, x, y, options, rect, text.text(), lpDx, true);
 }
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR s, UINT c, const INT* lpDx) {
@@ -506,7 +549,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 
 int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
     if (!s) return 0;
-    return DrawTextImpl(hdc, DecodeAnsi(s, c), rc, fmt);
+    AnsiScratch text(s, c);
+    return DrawTextImpl(hdc, text.text(), rc, fmt);
 }
 
 int DrawTextW(HDC hdc, LPCWSTR s, int c, LPRECT rc, UINT fmt) {
@@ -516,7 +560,8 @@ int DrawTextW(HDC hdc, LPCWSTR s, int c, LPRECT rc, UINT fmt) {
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE size) {
     if (!s && c > 0) return FALSE;
-    return ExtentImpl(hdc, DecodeAnsi(s, std::max(c, 0)), size);
+    AnsiScratch text(s, std::max(c, 0));
+    return ExtentImpl(hdc, text.text(), size);
 }
 
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int c, LPSIZE size) {

@@ -631,6 +631,10 @@ int CXTPReportRows::IndexOf(const CXTPReportRow* pRow) const {
 
 void CXTPReportRows::Clear() {
     m_nIndexedBelow = 0;
+    if (!m_bOwnsRows) {
+        m_arrRows.clear();  // the rows on screen: laid out again at once, into the same storage
+        return;
+    }
     std::vector<CXTPReportRow*> rows;
     rows.swap(m_arrRows);
     if (!m_bOwnsRows)

@@ -802,6 +802,49 @@ TEST_F(HisViewTest, ASavedDayIsTheSameBytesForEveryRecordCount)
 	}
 }
 
+// A day large enough to be written from several threads fails as a whole at
+// any step of its write: the old file stays, one trace line, no temporary.
+TEST_F(HisViewTest, ADayWrittenFromSeveralThreadsIsSavedWholeOrNotAtAll)
+{
+	std::string strLines;
+	for (int i = 0; i < 6000; i++)
+		strLines += FullLine(i, kNow - 10 - i);
+	WriteTestFile(DayFile(kNow), DayXml(strLines));
+	const std::string strOld = ReadTestFile(DayFile(kNow));
+	Open();
+	struct CASE
+	{
+		VtFileOp nOp;
+		int nNth;
+		int nErr;
+	};
+	const CASE aCases[] = {
+		{ VT_FOP_WRITE, 1, ENOSPC }, { VT_FOP_WRITE, 2, ENOSPC }, { VT_FOP_WRITE, 12, EIO }, { VT_FOP_FSYNC, 1, EIO },
+	};
+	for (const CASE& c : aCases)
+	{
+		SCOPED_TRACE(testing::Message() << (int)c.nOp << " " << c.nNth);
+		m_host.m_aryLog.clear();
+		::VtInjectFileFault(c.nOp, c.nNth, c.nErr);
+		m_pView->ReloadAccounts(FALSE);
+		::VtClearFileFaults();
+		EXPECT_EQ(TraceLines("CTaskViewBase::SaveFile Exception."), std::vector<std::string>({ "CTaskViewBase::SaveFile Exception." }));
+		EXPECT_TRUE(ReadTestFile(DayFile(kNow)) == strOld);
+		size_t nFiles = 0;
+		for (const auto& entry : fs::directory_iterator(Folder()))
+			nFiles += entry.is_regular_file();
+		EXPECT_EQ(nFiles, 1u);
+		m_pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+	}
+	m_pView->ReloadAccounts(FALSE);
+	const std::string strSaved = ReadTestFile(DayFile(kNow));
+	EXPECT_EQ(strSaved.size(), strOld.size());
+	EXPECT_EQ(strSaved.compare(strSaved.find("<TaskRecord"), std::string::npos, strOld, strOld.find("<TaskRecord"),
+	                           std::string::npos),
+	          0);
+}
+
 // ---------------------------------------------------------------------------
 // Arriving records
 

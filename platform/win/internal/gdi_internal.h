@@ -288,6 +288,7 @@ struct Text16 {
     std::vector<int> byteOf;  // size s.size() + 1
 };
 Text16 DecodeAnsi(const char* p, int len);
+void DecodeAnsiInto(const char* p, int len, Text16& out);  // reuses out's storage
 Text16 FromWide(const WCHAR* p, int len);
 // Code point at i (surrogate pairs joined); advances i.
 uint32_t NextCodePoint(const std::u16string& s, size_t& i);
