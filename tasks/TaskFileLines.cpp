@@ -239,8 +239,10 @@ private:
 
 int GetTextThreadCount()
 {
-	unsigned int n = std::thread::hardware_concurrency();
-	return n == 0 ? 1 : (int)std::min(n, (unsigned int)kMaxThreads);
+	// The processors this process may run on, at most kMaxThreads.
+	SYSTEM_INFO si;
+	::GetSystemInfo(&si);
+	return (int)std::min(std::max(si.dwNumberOfProcessors, (DWORD)1), (DWORD)kMaxThreads);
 }
 
 size_t CountLineRanges(size_t nLines, int nThreads)

@@ -5,7 +5,6 @@
 #include "HistoryDayFile.h"
 #include "TaskFileNodes.h"
 
-#include <sched.h>
 
 #include <algorithm>
 
@@ -26,13 +25,11 @@ struct CDayFilesAhead::READ
 
 unsigned CDayFilesAhead::CountThreads()
 {
-	// The cores of the machine, or fewer when the process may run on fewer.
-	unsigned nCores = std::thread::hardware_concurrency();
-	cpu_set_t set;
-	CPU_ZERO(&set);
-	if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-		nCores = std::min(nCores == 0 ? ~0u : nCores, (unsigned)CPU_COUNT(&set));
-	return std::max(1u, std::min(nCores, 4u));
+	// The processors this process may run on (fewer than the machine's when
+	// it is confined to some), at most 4.
+	SYSTEM_INFO si;
+	::GetSystemInfo(&si);
+	return std::max(1u, std::min((unsigned)si.dwNumberOfProcessors, 4u));
 }
 
 CDayFilesAhead::CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted)

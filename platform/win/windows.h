@@ -6,6 +6,7 @@
 #include "mbstring.h"
 #include "wintime.h"
 #include "winfile.h"
+#include "winsys.h"
 #include "winres.h"
 #include "wingdi.h"
 #include "winuser.h"
