@@ -5,6 +5,8 @@
 #include "HistoryDayFile.h"
 #include "TaskFileNodes.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 struct CDayFilesAhead::READ
@@ -24,7 +26,12 @@ struct CDayFilesAhead::READ
 
 unsigned CDayFilesAhead::CountThreads()
 {
+	// The cores of the machine, or fewer when the process may run on fewer.
 	unsigned nCores = std::thread::hardware_concurrency();
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+		nCores = std::min(nCores == 0 ? ~0u : nCores, (unsigned)CPU_COUNT(&set));
 	return std::max(1u, std::min(nCores, 4u));
 }
 

@@ -53,7 +53,8 @@ public:
 	BOOL Take(size_t i, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, VT_FILE_IDENTITY* pIdBefore,
 	          BOOL* pbIdentity);
 
-	// The number of threads a range's reads use: min(cores, 4), at least 1.
+	// The number of threads a range's reads use: min(cores, 4), at least 1
+	// (the cores the process may run on).
 	static unsigned CountThreads();
 
 private:

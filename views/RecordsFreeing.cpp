@@ -1,6 +1,7 @@
 // RecordsFreeing.cpp - the thread that frees a read's old records.
 #include "stdafx.h"
 #include "RecordsFreeing.h"
+#include "DayFilesAhead.h"
 
 #include <mutex>
 #include <thread>
@@ -10,6 +11,8 @@ namespace
 
 // Fewer records than this are freed at once: a thread costs more.
 const size_t kFreeOnThreadFrom = 1024;
+// The cores the process may use for a thread freeing records to pay.
+const unsigned kFreeOnThreadCores = 3;
 
 void FreeNow(std::vector<CTaskRecord*>& aryRecords)
 {
@@ -25,6 +28,15 @@ public:
 
 	void Later(std::vector<CTaskRecord*>&& aryRecords)
 	{
+		// On two cores both are busy with the read and then with the host:
+		// a thread freeing meanwhile would slow them down by more than it
+		// takes off. The records are freed at once, and the read reuses
+		// their memory.
+		if (CDayFilesAhead::CountThreads() < kFreeOnThreadCores)
+		{
+			FreeNow(aryRecords);
+			return;
+		}
 		std::lock_guard<std::mutex> lock(m_mutex);
 		try
 		{
@@ -47,7 +59,7 @@ public:
 			return;
 		if (m_thread.joinable())
 			m_thread.join();
-		if (m_aryAside.size() >= kFreeOnThreadFrom && std::thread::hardware_concurrency() > 1)
+		if (m_aryAside.size() >= kFreeOnThreadFrom)
 		{
 			std::vector<CTaskRecord*>* pBatch = NULL;
 			try

@@ -18,8 +18,10 @@
 // view also before it reads its file), and the module calls it once more
 // when it is unloaded (a static object's destructor), so that no thread
 // outlives the module. A thread still freeing the last batch is joined
-// before the next starts. With one core, a small batch, or when no thread
-// can be started, the records are freed at once on the calling thread.
+// before the next starts. With fewer than three cores (the work and the
+// host use two), the records are freed at once on the calling thread, when
+// they are put aside; a small batch, or one for which no thread can be
+// started, is freed on the calling thread when the frees start.
 #pragma once
 
 #include "TaskRecord.h"

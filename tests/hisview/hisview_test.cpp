@@ -244,6 +244,25 @@ protected:
 		return aryLines;
 	}
 
+	// A save of the view (a reload with flag 0) that fails at the nth call
+	// of the operation: one trace line, today's file still strKept, no
+	// temporary left; saving is then turned on again.
+	void FailOneSave(VtFileOp nOp, int nth, int nErr, const std::string& strKept)
+	{
+		m_host.m_aryLog.clear();
+		::VtInjectFileFault(nOp, nth, nErr);
+		m_pView->ReloadAccounts(FALSE);
+		::VtClearFileFaults();
+		EXPECT_EQ(TraceLines("CTaskViewBase::SaveFile Exception."), std::vector<std::string>({ "CTaskViewBase::SaveFile Exception." }));
+		EXPECT_TRUE(ReadTestFile(DayFile(kNow)) == strKept) << "today's file changed";
+		size_t nFiles = 0;
+		for (const auto& entry : fs::directory_iterator(Folder()))
+			nFiles += entry.is_regular_file();
+		EXPECT_EQ(nFiles, 1u);
+		m_pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+	}
+
 	// A record lent to the view; the test frees it.
 	CTaskRecord* Rec(const char* pszID, __time32_t nSetTime, const char* pszAcc = "A1", int nAccType = 0)
 	{
@@ -737,18 +756,7 @@ TEST_F(HisViewTest, ALargeDayIsSavedWholeOrNotAtAll)
 	for (int nth : { 1, 3 })
 	{
 		SCOPED_TRACE(nth);
-		m_host.m_aryLog.clear();
-		::VtInjectFileFault(VT_FOP_WRITE, nth, ENOSPC);
-		m_pView->ReloadAccounts(FALSE);
-		::VtClearFileFaults();
-		EXPECT_EQ(TraceLines("CTaskViewBase::SaveFile Exception."), std::vector<std::string>({ "CTaskViewBase::SaveFile Exception." }));
-		EXPECT_EQ(ReadTestFile(DayFile(kNow)), strSaved);
-		size_t nFiles = 0;
-		for (const auto& entry : fs::directory_iterator(Folder()))
-			nFiles += entry.is_regular_file();
-		EXPECT_EQ(nFiles, 1u);
-		m_pView->ReloadAccounts(TRUE);
-		m_host.Pump();
+		FailOneSave(VT_FOP_WRITE, nth, ENOSPC, strSaved);
 	}
 	m_pView->ReloadAccounts(FALSE);
 	EXPECT_EQ(ReadTestFile(DayFile(kNow)), strSaved);
@@ -824,18 +832,7 @@ TEST_F(HisViewTest, ADayWrittenFromSeveralThreadsIsSavedWholeOrNotAtAll)
 	for (const CASE& c : aCases)
 	{
 		SCOPED_TRACE(testing::Message() << (int)c.nOp << " " << c.nNth);
-		m_host.m_aryLog.clear();
-		::VtInjectFileFault(c.nOp, c.nNth, c.nErr);
-		m_pView->ReloadAccounts(FALSE);
-		::VtClearFileFaults();
-		EXPECT_EQ(TraceLines("CTaskViewBase::SaveFile Exception."), std::vector<std::string>({ "CTaskViewBase::SaveFile Exception." }));
-		EXPECT_TRUE(ReadTestFile(DayFile(kNow)) == strOld);
-		size_t nFiles = 0;
-		for (const auto& entry : fs::directory_iterator(Folder()))
-			nFiles += entry.is_regular_file();
-		EXPECT_EQ(nFiles, 1u);
-		m_pView->ReloadAccounts(TRUE);
-		m_host.Pump();
+		FailOneSave(c.nOp, c.nNth, c.nErr, strOld);
 	}
 	m_pView->ReloadAccounts(FALSE);
 	const std::string strSaved = ReadTestFile(DayFile(kNow));

@@ -182,14 +182,9 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps, bool 
 				ReadRecs(r, op);
 			break;
 		case OP_CHECK: case OP_HISCLICK: op.a = a; break;
-		case OP_MENU:
-			op.a = a % 3;
-			op.c = c % 4 == 0;
-			if (op.c)
-				ReadRecs(r, op);
-			break;
-		case OP_COMMAND:
-			op.a = a % 4;
+		case OP_MENU: case OP_COMMAND:
+			// A push while the menu or a message box is up.
+			op.a = a % (op.kind == OP_MENU ? 3 : 4);
 			op.c = c % 4 == 0;
 			if (op.c)
 				ReadRecs(r, op);

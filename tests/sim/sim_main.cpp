@@ -9,6 +9,7 @@
 //       --keep-going goes on with the next seed after a failure.
 //       --books draws book operations too (pushes of hundreds to thousands
 //       of tasks, up to the sizes the module shares among threads).
+//       --shrink N: at most N runs to shrink a failing run (default 600).
 //   vt_sim --replay FILE [-v]       plays a script in this process
 //   vt_sim --corpus DIR             replays every *.sim script of DIR
 //   vt_sim --bytes FILE [-v]        plays a fuzzer input and prints its script
@@ -205,6 +206,20 @@ std::vector<Op> Shrink(std::vector<Op> aryOps, const std::string& strKind, int n
 			nChunks = std::min(aryOps.size(), nChunks * 2);
 		}
 	}
+	// Then each book as small as it still fails.
+	for (size_t i = 0; i < aryOps.size() && nTests < nBudget; i++)
+	{
+		for (uint8_t b = 0; aryOps[i].kind == OP_BOOK && b < aryOps[i].b && nTests < nBudget; b++)
+		{
+			std::vector<Op> ary = aryOps;
+			ary[i].b = b;
+			if (Fails(ary))
+			{
+				aryOps = ary;
+				break;
+			}
+		}
+	}
 	// Then each operation's records: runs of half its records, of a quarter,
 	// ..., then one at a time (a large push holds a couple of hundred).
 	for (size_t i = 0; i < aryOps.size() && nTests < nBudget; i++)
@@ -309,6 +324,7 @@ int main(int argc, char** argv)
 	long nRuns = -1;
 	size_t nOps = 300;
 	bool bVerbose = false, bKeepGoing = false, bBooks = false;
+	int nShrinkRuns = 600;
 	std::string strSave, strReplay, strCorpus, strBytes;
 	for (int i = 1; i < argc; i++)
 	{
@@ -343,11 +359,13 @@ int main(int argc, char** argv)
 			bKeepGoing = true;
 		else if (strArg == "--books")
 			bBooks = true;
+		else if (strArg == "--shrink")
+			nShrinkRuns = std::stoi(Next());
 		else if (strArg == "-v")
 			bVerbose = true;
 		else
 		{
-			fprintf(stderr, "usage: %s [--seed S] [--seconds N | --soak] [--runs N] [--ops N] [--save DIR] [--keep-going] [--books]\n"
+			fprintf(stderr, "usage: %s [--seed S] [--seconds N | --soak] [--runs N] [--ops N] [--save DIR] [--keep-going] [--books] [--shrink N]\n"
 			                "       %s --replay FILE [-v] | --corpus DIR | --bytes FILE [-v]\n",
 			        argv[0], argv[0]);
 			return 2;
@@ -400,7 +418,7 @@ int main(int argc, char** argv)
 		printf("seed %llu: operation %zu of the run (%zu operations into the soak) differs:\n%s\n",
 		       (unsigned long long)nRunSeed, out.nFailedStep + 1, nTotalOps, out.strMessage.c_str());
 		std::vector<Op> aryFailing(aryOps.begin(), aryOps.begin() + std::min(aryOps.size(), out.nFailedStep + 1));
-		std::vector<Op> aryShrunk = Shrink(aryFailing, out.Kind(), 600);
+		std::vector<Op> aryShrunk = Shrink(aryFailing, out.Kind(), nShrinkRuns);
 		Outcome outShrunk = PlayInChild(aryShrunk, false);
 		std::string strScript = "# found by seed " + std::to_string(nRunSeed) + " after " +
 		                        std::to_string(out.nFailedStep + 1) + " operations of the run, shrunk to " +
