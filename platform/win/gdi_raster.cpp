@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vt::gdi {
 
@@ -79,6 +82,22 @@ namespace {
 
 inline uint32_t* Row(Surface* s, int y) { return s->pixels.data() + static_cast<size_t>(y) * s->width; }
 
+// n pixels of one colour: four at a time where the processor stores 16 bytes
+// at once (the compiler writes a plain fill one pixel at a time).
+inline void FillPixels(uint32_t* p, int n, uint32_t v) {
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi32(static_cast<int>(v));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), q);
+    }
+    for (; i < n; ++i) p[i] = v;
+#else
+    std::fill(p, p + n, v);
+#endif
+}
+
 inline void Put(const Target& t, uint32_t* px, int x, int y, const Paint& p) {
     uint32_t src = p.SourceAt(x, y);
     uint32_t v = p.rop == R2_COPYPEN ? src : ApplyRop2(p.rop, src, *px);
@@ -109,7 +128,7 @@ void FillSpan(const Target& t, RECT r, const Paint& p) {
         for (int y = q.top; y < q.bottom; ++y) {
             uint32_t* row = Row(t.surface, y);
             if (plain) {
-                std::fill(row + q.left, row + q.right, v);
+                FillPixels(row + q.left, q.right - q.left, v);
             } else {
                 for (int x = q.left; x < q.right; ++x) Put(t, row + x, x, y, p);
             }
