@@ -6,20 +6,24 @@
 #include "XmlAttrText.h"
 #include "TraceSink.h"
 
-#include <algorithm>
-#include <unordered_set>
 
 const char CURRENT_TASK_FILE_NAME[] = "TaskRecord.xml";
 
-void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, const CString& strRuleData)
+void AppendCurrentTaskLine(CTaskFileText& text, const CString& strRuleID, const CString& strRawSettingData,
+                           const CString& strRuleData)
 {
 	text.Append("<TaskRecord strRuleID='");
-	text.AppendAttr(pRecord->strRuleID);
+	text.AppendAttr(strRuleID);
 	text.Append("' strRawSettingData='");
-	text.AppendAttr(pRecord->strRawSettingData);
+	text.AppendAttr(strRawSettingData);
 	text.Append("' strRawRuleData='");
 	text.AppendAttr(strRuleData);
 	text.Append("' />\n");
+}
+
+void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, const CString& strRuleData)
+{
+	AppendCurrentTaskLine(text, pRecord->strRuleID, pRecord->strRawSettingData, strRuleData);
 }
 
 void PrefetchCurrentTaskLine(const CTaskRecord* p)
@@ -34,19 +38,17 @@ void PrefetchCurrentTaskLine(const CTaskRecord* p)
 	__builtin_prefetch((LPCTSTR)p->strRawRuleData);
 }
 
-void CCurrentTaskLines::KeepListed(const CPtrArray& aryTaskRec, INT_PTR nListSize)
+void CCurrentTaskLines::AddCopy(const CString& strRuleID, const CString& strRawSettingData, const CString& strRuleData)
 {
-	void* const* pData = aryTaskRec.GetData();
-	const INT_PTR nCount = aryTaskRec.GetSize();
-	bool bSame = nCount == nListSize;
-	for (size_t i = 0; i < m_aryLines.size() && bSame; i++)
-		bSame = m_aryLines[i].nListIndex < nCount && pData[m_aryLines[i].nListIndex] == m_aryLines[i].pRecord;
-	if (bSame)
-		return;
-	std::unordered_set<const void*> setListed(pData, pData + nCount);
-	m_aryLines.erase(std::remove_if(m_aryLines.begin(), m_aryLines.end(),
-	                                [&setListed](const LINE& line) { return setListed.count(line.pRecord) == 0; }),
-	                 m_aryLines.end());
+	m_aryCopies.push_back(COPY{ strRuleID, strRawSettingData, strRuleData });
+	m_aryLines.push_back(LINE{ NULL, -1, -1, (INT_PTR)m_aryCopies.size() - 1 });
+}
+
+void CCurrentTaskLines::RemoveAll()
+{
+	m_aryLines.clear();
+	m_aryHostForms.clear();
+	m_aryCopies.clear();
 }
 
 void CCurrentTaskLines::AppendRange(CTaskFileText& text, size_t, size_t nFirst, size_t nEnd)
@@ -60,6 +62,12 @@ void CCurrentTaskLines::AppendRange(CTaskFileText& text, size_t, size_t nFirst, 
 		if (i + 4 < nEnd)
 			PrefetchCurrentTaskLine(m_aryLines[i + 4].pRecord);
 		const LINE& line = m_aryLines[i];
+		if (line.pRecord == NULL)
+		{
+			const COPY& copy = m_aryCopies[(size_t)line.nCopy];
+			AppendCurrentTaskLine(text, copy.strRuleID, copy.strRawSettingData, copy.strRawRuleData);
+			continue;
+		}
 		AppendCurrentTaskLine(text, line.pRecord,
 		                      line.nHostForm >= 0 ? m_aryHostForms[(size_t)line.nHostForm] : line.pRecord->strRawRuleData);
 	}

@@ -25,6 +25,9 @@ extern const char CURRENT_TASK_FILE_NAME[];
 // with the record's rule ID and setting data and the given rule data, each as
 // GetXmlAttrText gives it.
 void AppendCurrentTaskLine(CTaskFileText& text, const CTaskRecord* pRecord, const CString& strRuleData);
+// The same line from the texts themselves.
+void AppendCurrentTaskLine(CTaskFileText& text, const CString& strRuleID, const CString& strRawSettingData,
+                           const CString& strRuleData);
 // Asks the processor for the texts the task's line will read (the record
 // itself at hand: PrefetchTaskRecord), ahead of writing it.
 void PrefetchCurrentTaskLine(const CTaskRecord* p);
@@ -47,30 +50,31 @@ inline void PrefetchTaskStatus(const CTaskRecord* p)
 // threads of AppendLinesInOrder (TaskFileLines.h) and handed on in order, and its tail; the
 // bytes are those of AppendCurrentTaskLine for every task in turn. The
 // workers only read the records and their texts; they are joined before
-// WriteDocument returns or throws. Until then the records noted must stay
-// as they are: nothing else runs on the calling thread meanwhile (no host
-// call, no change of a task list).
+// WriteDocument returns or throws. The records noted with Add must stay as
+// they are from their noting until then: a caller whose list may have
+// changed meanwhile (a host that calls back into the view while it is
+// asked) notes the tasks again with AddCopy instead.
 class CCurrentTaskLines : public CTaskFileLines
 {
 public:
 	void Reserve(INT_PTR nTasks) { m_aryLines.reserve((size_t)nTasks); }
 	// The line of the task at that place of the task list, with its own raw
 	// rule data.
-	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex) { m_aryLines.push_back(LINE{ pRecord, nListIndex, -1 }); }
+	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex) { m_aryLines.push_back(LINE{ pRecord, nListIndex, -1, -1 }); }
 	// The same with the host's form of its rule data, taken out of
 	// *pStrRuleData (left empty).
 	void Add(const CTaskRecord* pRecord, INT_PTR nListIndex, CString* pStrRuleData)
 	{
 		m_aryHostForms.emplace_back(std::move(*pStrRuleData));
-		m_aryLines.push_back(LINE{ pRecord, nListIndex, (INT_PTR)m_aryHostForms.size() - 1 });
+		m_aryLines.push_back(LINE{ pRecord, nListIndex, (INT_PTR)m_aryHostForms.size() - 1, -1 });
 	}
+	// The line of a task from its texts themselves (copies the caller took
+	// before the host was asked for the task, and the rule data to write):
+	// nothing of the record is read later, so a host that replaces or
+	// removes it meanwhile leaves the line as it was.
+	void AddCopy(const CString& strRuleID, const CString& strRawSettingData, const CString& strRuleData);
 	size_t GetCount() const { return m_aryLines.size(); }
-	// A host that calls back into the view while it is asked may change the
-	// task list and delete records that were noted: only the lines of
-	// records still in the list are kept. An unchanged list (every noted
-	// record at its place, the same size as when noted, nListSize) is seen
-	// without reading a record.
-	void KeepListed(const CPtrArray& aryTaskRec, INT_PTR nListSize);
+	void RemoveAll();
 
 	// The whole document with these lines, to the sink in order.
 	void WriteDocument(const CString& strSaveTime, const CString& strSaveDate, CTaskFileTextSink* pSink);
@@ -80,12 +84,20 @@ public:
 private:
 	struct LINE
 	{
-		const CTaskRecord* pRecord;
+		const CTaskRecord* pRecord;  // null for a line from copies
 		INT_PTR nListIndex;
 		INT_PTR nHostForm;  // the host's form of the rule data in m_aryHostForms, or -1: the task's own
+		INT_PTR nCopy;      // the copies in m_aryCopies of a line without its record, or -1
+	};
+	struct COPY
+	{
+		CString strRuleID;
+		CString strRawSettingData;
+		CString strRawRuleData;
 	};
 	std::vector<LINE> m_aryLines;
 	std::vector<CString> m_aryHostForms;
+	std::vector<COPY> m_aryCopies;
 };
 
 // Reads a current task file into the array, which owns what it receives. A

@@ -54,6 +54,7 @@ CTaskViewBase::CTaskViewBase(ITradeViewHost* pHost, CWnd* pParent, int nViewType
 	, m_clrEvenRow(RGB(255, 255, 255))
 	, m_clrOddRow(RGB(255, 255, 255))
 	, m_bSaveEnabled(FALSE)
+	, m_nTaskListChanges(0)
 {
 }
 
@@ -437,6 +438,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 	{
 		// The task keeps its place, even if its set time changed.
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
+		m_nTaskListChanges++;
 		m_taskIndex.NoteReplaced(m_aryTaskRec, nListIndex);
 		m_taskIndex.Replaced(pCopy->strTaskID, pCopy);
 		if (IsValidRow(m_wndReport, nRowIndex))
@@ -494,6 +496,7 @@ BOOL CTaskViewBase::UpdateOneTaskRec(CTaskRecord* pRecord)
 		}
 
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
+		m_nTaskListChanges++;
 		m_taskIndex.Added(pCopy->strTaskID, pCopy);
 		AddRecord(pCopy, TRUE, nRowPos);
 	}
@@ -546,6 +549,7 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 			m_taskIndex.Removed(pRecord->strTaskID);
 			delete pRecord;
 			m_aryTaskRec.RemoveAt(nListIndex);
+			m_nTaskListChanges++;
 			if (IsValidRow(m_wndReport, nRowIndex))
 				m_wndReport.GetRecords()->RemoveAt(nRowIndex);
 		}
@@ -560,6 +564,7 @@ void CTaskViewBase::ClearTaskRecs()
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 		delete (CTaskRecord*)m_aryTaskRec.GetAt(i);
 	m_aryTaskRec.SetSize(0);
+	m_nTaskListChanges++;
 	m_taskIndex.Clear();
 }
 

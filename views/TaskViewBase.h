@@ -67,6 +67,7 @@ public:
 	CXTButton           m_btnQuery;       // the query button, control 1101
 	CTaskIdIndex        m_taskIndex;      // task IDs of m_aryTaskRec, in step with it
 	CTaskRowIndex       m_rowIndex;       // the first grid record of a task ID, while the records are unchanged
+	UINT                m_nTaskListChanges; // counts the changes of m_aryTaskRec made here: a task replaced, inserted or removed, the list cleared
 
 	// The view's own virtual operations, in their fixed order.
 	virtual BOOL ReloadAccounts(BOOL bFlag);

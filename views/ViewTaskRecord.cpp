@@ -8,7 +8,7 @@
 //   finished tasks .......................... OnBtnDeleteFinished, GetFinishedTaskRecs
 //   rows .................................... AddRecord, FocusRow, UpdateTaskRecs
 //   in-cell buttons ......................... OnItemButtonClick
-//   the current task file ................... LoadTaskFile, SaveTaskFile, LoadData, HasStoredTasks
+//   the current task file ................... LoadTaskFile, SaveTaskFile, NoteTaskLines, LoadData, HasStoredTasks
 //   accounts ................................ ReloadAccounts, PutLoadedTaskRecsAside
 #include "stdafx.h"
 #include "ViewTaskRecord.h"
@@ -581,10 +581,42 @@ BOOL CViewTaskRecord::SaveTaskFile()
 
 	// The host is asked for the rule data of every task to write, in list
 	// order, before anything else; the lines are formatted afterwards, on
-	// more than one thread (CCurrentTaskLines).
+	// more than one thread (CCurrentTaskLines). A host that calls back into
+	// the view while it is asked (a push that replaces, adds or removes a
+	// task) changes the list under the lines: the tasks are then asked for
+	// once more, each line from copies of its task's texts taken just before
+	// its question, so that every task of the list is written and nothing of
+	// a task that went is read.
 	CCurrentTaskLines lines;
-	const INT_PTR nTasks = m_aryTaskRec.GetSize();
-	lines.Reserve(nTasks);
+	BOOL bCopies = FALSE;
+	UINT nChanges = m_nTaskListChanges;
+	NoteTaskLines(&lines, FALSE);
+	if (m_nTaskListChanges != nChanges)
+	{
+		NoteTaskLines(&lines, TRUE);
+		bCopies = TRUE;
+	}
+
+	CTaskFileWriter file;
+	nChanges = m_nTaskListChanges;
+	if (!OpenSaveFile(CURRENT_TASK_FILE_NAME, &file))
+		return FALSE;
+	// The host has been asked for the user ID meanwhile.
+	if (m_nTaskListChanges != nChanges && !bCopies)
+		NoteTaskLines(&lines, TRUE);
+	lines.WriteDocument(strSaveTime, strSaveDate, &file);
+	if (!file.Commit())
+		return FALSE;
+
+	// The next save need not read the file to know that it reads.
+	RememberWrittenTaskFile(file.GetPath(), file.GetSize());
+	return TRUE;
+}
+
+void CViewTaskRecord::NoteTaskLines(CCurrentTaskLines* pLines, BOOL bCopies)
+{
+	pLines->RemoveAll();
+	pLines->Reserve(m_aryTaskRec.GetSize());
 	CString strOut;
 	for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
 	{
@@ -598,27 +630,23 @@ BOOL CViewTaskRecord::SaveTaskFile()
 
 		// The host's form of the rule data when it gives one, else the task's
 		// own. Each call gets an empty output string.
-		if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
-			lines.Add(pRecord, i, &strOut);
+		if (bCopies)
+		{
+			CString strRuleID = pRecord->strRuleID;
+			CString strRawSettingData = pRecord->strRawSettingData;
+			CString strRawRuleData = pRecord->strRawRuleData;
+			if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
+				pLines->AddCopy(strRuleID, strRawSettingData, strOut);
+			else
+				pLines->AddCopy(strRuleID, strRawSettingData, strRawRuleData);
+		}
+		else if (m_pHost != NULL && m_pHost->ConvertRawRuleData(pRecord, &pRecord->strRawRuleData, &strOut))
+			pLines->Add(pRecord, i, &strOut);
 		else
-			lines.Add(pRecord, i);
+			pLines->Add(pRecord, i);
 		if (!strOut.IsEmpty())
 			strOut.Empty();
 	}
-	lines.KeepListed(m_aryTaskRec, nTasks);
-
-	CTaskFileWriter file;
-	if (!OpenSaveFile(CURRENT_TASK_FILE_NAME, &file))
-		return FALSE;
-	// The host has been asked for the user ID meanwhile.
-	lines.KeepListed(m_aryTaskRec, nTasks);
-	lines.WriteDocument(strSaveTime, strSaveDate, &file);
-	if (!file.Commit())
-		return FALSE;
-
-	// The next save need not read the file to know that it reads.
-	RememberWrittenTaskFile(file.GetPath(), file.GetSize());
-	return TRUE;
 }
 
 BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)

@@ -13,6 +13,8 @@
 #include "ColorStatic.h"
 #include "SelAllEdit.h"
 
+class CCurrentTaskLines;
+
 class CViewTaskRecord : public CTaskViewBase
 {
 public:
@@ -57,6 +59,11 @@ protected:
 	virtual void DoDataExchange(CDataExchange* pDX);
 
 	void ClearLoadedTaskRecs();
+	// The lines of every open task of the list, in list order, with the
+	// host's form of each one's rule data (ConvertRawRuleData, asked here);
+	// bCopies: each line from copies of its task's texts taken just before
+	// its question (see SaveTaskFile).
+	void NoteTaskLines(CCurrentTaskLines* pLines, BOOL bCopies);
 	// Hands the loaded records to FreeRecordsLater; the list is left empty.
 	void PutLoadedTaskRecsAside();
 	void SelectAll();

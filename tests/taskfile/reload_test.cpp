@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace taskfile {
 namespace {
 
@@ -97,27 +99,63 @@ TEST_F(TaskFileTest, WhatTheHostDoesRightAfterAReloadMeetsNoDroppedRecord)
 }
 
 // A host that pushes into the view while the save asks it for rule data
-// replaces a record that was already noted for the file: the save writes
-// every other task and never reads the record that went.
-TEST_F(TaskFileTest, APushFromInsideTheRuleDataCallCostsOnlyTheTaskItReplaced)
+// changes the list under the save: the file holds every task of the list
+// as it stands after the push, each with its own data, and the save never
+// reads a record that went (the sanitizer builds watch that). The host
+// converts nothing, so each line holds the task's own rule data.
+TEST_F(TaskFileTest, APushFromInsideTheRuleDataCallLosesNoTask)
 {
-	const auto aryBook = MakeBook(kBook, "T");
-	std::unique_ptr<CTaskRecord> pNew(NewTestRecord("T02990", 1, kNow - 2 * kBook + 2990, "A1", 0));
-	m_host.m_fnConvertRawRuleData = [this, &pNew](CTaskRecord* pRecord, CString*, CString*) -> BOOL {
-		if (pRecord->strTaskID == "T01000")
-			m_host.Push(1, { pNew.get() });
-		return FALSE;
+	struct Case
+	{
+		const char* pszName;
+		const char* pszAskedWhen;  // the push comes while this task is asked for
+		const char* pszPushed;     // the task the push carries
+		__time32_t nSetTime;       // its set time
+	} aryCases[] = {
+		{ "replaces a task already asked for", "T01000", "T02990", kNow - 2 * kBook + 2990 },
+		{ "replaces a task not yet asked for", "T02990", "T01000", kNow - 2 * kBook + 1000 },
+		{ "replaces the task being asked for", "T01000", "T01000", kNow - 2 * kBook + 1000 },
+		{ "adds the newest task", "T01000", "N00001", kNow - 1 },
+		{ "adds the oldest task", "T01000", "N00002", kNow - 2 * kBook - 1 },
 	};
-	ViewPtr pView = OpenView();
-	ASSERT_TRUE(pView);
-	PushBook(m_host, aryBook);
-	pView->ReloadAccounts(FALSE);
-	m_host.m_fnConvertRawRuleData = nullptr;
+	for (const Case& c : aryCases)
+	{
+		SCOPED_TRACE(c.pszName);
+		std::error_code ec;
+		fs::remove(UserFile(), ec);
+		const auto aryBook = MakeBook(kBook, "T");
+		std::unique_ptr<CTaskRecord> pPushed(NewTestRecord(c.pszPushed, 1, c.nSetTime, "A1", 0));
+		pPushed->strRawSettingData = "pushed";
+		pPushed->strRawRuleData = "pushed rule";
+		bool bPushed = false;
+		m_host.m_fnConvertRawRuleData = [&](CTaskRecord* pRecord, CString*, CString*) -> BOOL {
+			if (pRecord->strTaskID == c.pszAskedWhen && !bPushed)
+			{
+				bPushed = true;
+				m_host.Push(1, { pPushed.get() });
+			}
+			return FALSE;
+		};
+		ViewPtr pView = OpenView();
+		ASSERT_TRUE(pView);
+		PushBook(m_host, aryBook);
+		pView->ReloadAccounts(FALSE);
+		m_host.m_fnConvertRawRuleData = nullptr;
+		EXPECT_TRUE(bPushed);
 
-	std::vector<Rec> aryExpected = Stored(aryBook);
-	aryExpected.erase(aryExpected.begin() + (kBook - 1 - 2990));
-	pView->ReloadAccounts(TRUE);
-	EXPECT_EQ(Loaded(pView.get()), aryExpected);
+		// The list after the push, newest first, as the view lists it.
+		std::vector<std::pair<__time32_t, Rec>> aryList;
+		for (const auto& p : aryBook)
+			if (p->strTaskID != c.pszPushed)
+				aryList.push_back({ p->nSetTime, { (LPCTSTR)p->strRuleID, (LPCTSTR)p->strRawSettingData, (LPCTSTR)p->strRawRuleData } });
+		aryList.push_back({ pPushed->nSetTime, { (LPCTSTR)pPushed->strRuleID, "pushed", "pushed rule" } });
+		std::stable_sort(aryList.begin(), aryList.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+		std::vector<Rec> aryExpected;
+		for (const auto& e : aryList)
+			aryExpected.push_back(e.second);
+		pView->ReloadAccounts(TRUE);
+		EXPECT_EQ(Loaded(pView.get()), aryExpected);
+	}
 }
 
 }  // namespace
