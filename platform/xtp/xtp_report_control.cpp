@@ -235,7 +235,7 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
     BOOL bVirtual = IsVirtualMode();
     if (!m_bRowsInStep || bVirtual != m_bRowsVirtual || m_pSortColumn != nullptr)
         return FALSE;  // a sort orders the rows by items that may have changed: they are all built again
-    std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
+    auto& rows = m_pRows->m_arrRows;
     int nRecords = m_pRecords->GetCount();
 
     for (CXTPReportRow* pRow : m_pScreenRows->m_arrRows)
@@ -384,7 +384,7 @@ void CXTPReportControl::Populate() {
     m_nFocusedRow = -1;
     m_nDownRow = -1;
 
-    std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
+    auto& rows = m_pRows->m_arrRows;
     int nRecords = m_pRecords->GetCount();
     CXTPReportRow* pBlock = nRecords > 0 ? new CXTPReportRow[(size_t)nRecords] : nullptr;
     m_pRows->m_pBlock = pBlock;
@@ -988,7 +988,7 @@ BOOL CXTPReportControl::CanChangeFocus(CXTPReportRow* pNewRow) {
 void CXTPReportControl::ApplySelection(int nIndex, BOOL bShiftKey, BOOL bControlKey) {
     if (bControlKey)
         return;  // the focus moves, the selection stays
-    std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
+    auto& rows = m_pRows->m_arrRows;
     int nFrom = nIndex, nTo = nIndex;
     if (bShiftKey && m_bMultipleSelection && m_nSelectionAnchor >= 0 && nIndex >= 0) {
         nFrom = std::min(m_nSelectionAnchor, nIndex);

@@ -304,7 +304,7 @@ void CXTPReportRecords::RemoveAll() {
     m_nChanges++;
     if (m_pControl != nullptr)
         m_pControl->OnRecordsReplaced();
-    std::vector<CXTPReportRecord*> records;
+    decltype(m_arrRecords) records;
     records.swap(m_arrRecords);
     m_nIndexedBelow = 0;
     for (CXTPReportRecord* pRecord : records) {
@@ -329,7 +329,7 @@ void CXTPReportRecords::SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCo
     m_pVirtualRecord = nullptr;
     m_bVirtual = FALSE;
     m_nVirtualCount = 0;
-    std::vector<CXTPReportRecord*> records;
+    decltype(m_arrRecords) records;
     records.swap(m_arrRecords);
     m_nIndexedBelow = 0;
     for (CXTPReportRecord* pRecord : records) {
@@ -635,7 +635,7 @@ void CXTPReportRows::Clear() {
         m_arrRows.clear();  // the rows on screen: laid out again at once, into the same storage
         return;
     }
-    std::vector<CXTPReportRow*> rows;
+    decltype(m_arrRows) rows;
     rows.swap(m_arrRows);
     if (!m_bOwnsRows)
         return;

@@ -209,7 +209,7 @@ void CXTPReportControl::OnHeaderClickSort(CXTPReportColumn* pColumn) {
 void CXTPReportControl::SortRows() {
     if (m_pSortColumn != nullptr && (m_pColumns->IndexOf(m_pSortColumn) < 0 || !m_pSortColumn->IsSortable()))
         m_pSortColumn = nullptr;
-    std::vector<CXTPReportRow*>& rows = m_pRows->m_arrRows;
+    auto& rows = m_pRows->m_arrRows;
     if (m_pSortColumn == nullptr || IsVirtualMode() || rows.size() < 2)
         return;
     CXTPReportColumn* pColumn = m_pSortColumn;

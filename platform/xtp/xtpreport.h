@@ -58,6 +58,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "xtp_frontvec.h"
+
 class CXTPReportControl;
 class CXTPReportRecord;
 class CXTPReportRecords;
@@ -401,7 +403,7 @@ private:
     void IndexesStaleFrom(int nIndex) { m_nIndexedBelow = std::min(m_nIndexedBelow, nIndex); }
     void Release(CXTPReportRecord* pRecord);
     CXTPReportControl* m_pControl;
-    std::vector<CXTPReportRecord*> m_arrRecords;
+    vt::xtp::FrontVector<CXTPReportRecord*> m_arrRecords;  // newest first: inserted at the front
     mutable int m_nIndexedBelow = 0;  // records below this position carry their index
     BOOL m_bVirtual = FALSE;
     CXTPReportRecord* m_pVirtualRecord = nullptr;
@@ -614,7 +616,7 @@ private:
     // Whether the row is one of the block's (else it was allocated alone).
     BOOL InBlock(const CXTPReportRow* pRow) const { return pRow >= m_pBlock && pRow < m_pBlock + m_nBlock; }
     BOOL m_bOwnsRows;
-    std::vector<CXTPReportRow*> m_arrRows;
+    vt::xtp::FrontVector<CXTPReportRow*> m_arrRows;  // inserted at the front as the records are
     CXTPReportRow* m_pBlock = nullptr;  // the rows of one full Populate, allocated together
     size_t m_nBlock = 0;                // rows in the block (some may have left the list)
 };
