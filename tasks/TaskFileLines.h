@@ -45,7 +45,8 @@ protected:
 	~CTaskFileLines() = default;
 };
 
-// The threads a text is built on: the processors, at most four.
+// The threads a text is built on (and a range of day files read on): the
+// processors this process may run on, at most four.
 int GetTextThreadCount();
 
 // The number of ranges nLines lines are split into on nThreads threads (1:

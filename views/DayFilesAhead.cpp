@@ -4,6 +4,7 @@
 #include "DayFileMemo.h"
 #include "HistoryDayFile.h"
 #include "TaskFileNodes.h"
+#include "TaskFileLines.h"
 
 
 #include <algorithm>
@@ -25,11 +26,9 @@ struct CDayFilesAhead::READ
 
 unsigned CDayFilesAhead::CountThreads()
 {
-	// The processors this process may run on (fewer than the machine's when
-	// it is confined to some), at most 4.
-	SYSTEM_INFO si;
-	::GetSystemInfo(&si);
-	return std::max(1u, std::min((unsigned)si.dwNumberOfProcessors, 4u));
+	// The same count as the saves' line threads: the processors this process
+	// may run on, at most 4.
+	return (unsigned)GetTextThreadCount();
 }
 
 CDayFilesAhead::CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted)
