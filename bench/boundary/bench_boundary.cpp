@@ -397,13 +397,20 @@ private:
 		*pdB = Median(aryB);
 	}
 
+	// A row without a goal (the test host's own cost) is shown for what it
+	// is, neither met nor missed.
+	static const char* Status(const Result& r, const char* pszMet, const char* pszNotMet)
+	{
+		return r.strGoal == "-" ? "-" : r.bMet ? pszMet : pszNotMet;
+	}
+
 	void Add(const std::string& strPath, double dModule, const std::string& strAnchor, double dAnchor, double dRatio,
 	         const std::string& strGoal, bool bMet)
 	{
 		m_aryResults.push_back({ strPath, dModule, strAnchor, dAnchor, dRatio, strGoal, bMet });
 		const Result& r = m_aryResults.back();
 		fprintf(stderr, "  %-44s %10.4f s  %-28s %10.4f s  ratio %7.2f  goal %-14s %s\n", r.strPath.c_str(), r.dModule,
-		        r.strAnchor.c_str(), r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "NOT MET");
+		        r.strAnchor.c_str(), r.dAnchor, r.dRatio, r.strGoal.c_str(), Status(r, "met", "NOT MET"));
 	}
 
 	fs::path Folder(const std::string& strUser) const { return m_dir / "user" / "VTrade" / strUser; }
@@ -839,7 +846,7 @@ void CBoundaryBench::Saves()
 			double dRatio = dModule / dAnchor;
 			Add("saving TaskRecord.xml, " + std::to_string(m_sz.nTaskFile) + " tasks" +
 			        (bRecord ? ", recording host" : ""),
-			    dModule, "write+fsync+rename", dAnchor, dRatio, "<= 2x", dRatio <= 2);
+			    dModule, "write+fsync+rename", dAnchor, dRatio, bRecord ? "-" : "<= 2x", dRatio <= 2);
 		}
 		m_host.m_bRecordRuleData = true;
 		pView->Release();
@@ -1062,7 +1069,7 @@ void CBoundaryBench::Print() const
 	printf("|---|---|---|---|---|---|---|\n");
 	for (const Result& r : m_aryResults)
 		printf("| %s | %.4f | %s | %.4f | %.2f | %s | %s |\n", r.strPath.c_str(), r.dModule, r.strAnchor.c_str(),
-		       r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "not met");
+		       r.dAnchor, r.dRatio, r.strGoal.c_str(), Status(r, "met", "not met"));
 }
 
 }  // namespace
