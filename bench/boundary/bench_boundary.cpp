@@ -397,13 +397,20 @@ private:
 		*pdB = Median(aryB);
 	}
 
+	// A row without a goal (the test host's own cost) is shown for what it
+	// is, neither met nor missed.
+	static const char* Status(const Result& r, const char* pszMet, const char* pszNotMet)
+	{
+		return r.strGoal == "-" ? "-" : r.bMet ? pszMet : pszNotMet;
+	}
+
 	void Add(const std::string& strPath, double dModule, const std::string& strAnchor, double dAnchor, double dRatio,
 	         const std::string& strGoal, bool bMet)
 	{
 		m_aryResults.push_back({ strPath, dModule, strAnchor, dAnchor, dRatio, strGoal, bMet });
 		const Result& r = m_aryResults.back();
 		fprintf(stderr, "  %-44s %10.4f s  %-28s %10.4f s  ratio %7.2f  goal %-14s %s\n", r.strPath.c_str(), r.dModule,
-		        r.strAnchor.c_str(), r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "NOT MET");
+		        r.strAnchor.c_str(), r.dAnchor, r.dRatio, r.strGoal.c_str(), Status(r, "met", "NOT MET"));
 	}
 
 	fs::path Folder(const std::string& strUser) const { return m_dir / "user" / "VTrade" / strUser; }
@@ -670,37 +677,48 @@ void CBoundaryBench::SinglePush()
 void CBoundaryBench::PushSeries()
 {
 	// n pushes of one record each into a fresh view: new IDs, then the same
-	// IDs again with a new status.
+	// IDs again with a new status. Each push is timed on its own, so that the
+	// large series also shows what one push costs as the view fills: by
+	// tenths of the series, the median over the runs.
 	double dNewLarge = 0, dNewSmall = 0, dUpdLarge = 0, dUpdSmall = 0;
 	std::vector<double> aryNewLarge, aryNewSmall, aryUpdLarge, aryUpdSmall;
+	const int kTenths = 10;
+	std::vector<std::vector<double>> aryTenths(2 * kTenths);  // [phase * 10 + tenth], one per run
+	auto fnPushAll = [&](const std::vector<CTaskRecord*>& aryBook, std::vector<double>* pTenths) {
+		// Oldest first: every push is the newest task, as the host sends them.
+		int nPushes = (int)aryBook.size();
+		std::vector<double> arySum(kTenths, 0.0);
+		double dTotal = 0;
+		for (int n = 0; n < nPushes; n++)
+		{
+			double t0 = Now();
+			m_host.Push(1, { aryBook[(size_t)(nPushes - 1 - n)] });
+			m_host.Pump();
+			double t = Now() - t0;
+			dTotal += t;
+			arySum[(size_t)(n * kTenths / nPushes)] += t;
+		}
+		if (pTenths != nullptr)
+			for (int c = 0; c < kTenths; c++)
+				pTenths[c].push_back(arySum[(size_t)c] / (nPushes / kTenths));
+		return dTotal;
+	};
 	auto fnSeries = [&](int nPushes, std::vector<double>* pNew, std::vector<double>* pUpd) {
 		m_host.m_strUserID = "BQ";
 		ITradeView* pView = OpenCurrent();
 		if (pView == nullptr)
 			return;
+		bool bLarge = nPushes == m_sz.nPushesLarge;
 		std::vector<CTaskRecord*> aryBook;
 		for (int i = 0; i < nPushes; i++)
 			aryBook.push_back(vtbench::NewOpenTask("P", i, nPushes));
-		// Oldest first: every push is the newest task, as the host sends them.
-		double t0 = Now();
-		for (int i = nPushes - 1; i >= 0; i--)
-		{
-			m_host.Push(1, { aryBook[(size_t)i] });
-			m_host.Pump();
-		}
-		pNew->push_back(Now() - t0);
+		pNew->push_back(fnPushAll(aryBook, bLarge ? &aryTenths[0] : nullptr));
 		for (CTaskRecord* p : aryBook)
 		{
 			p->nStatus = 2;
 			p->strStatus = "已停止";
 		}
-		t0 = Now();
-		for (int i = nPushes - 1; i >= 0; i--)
-		{
-			m_host.Push(1, { aryBook[(size_t)i] });
-			m_host.Pump();
-		}
-		pUpd->push_back(Now() - t0);
+		pUpd->push_back(fnPushAll(aryBook, bLarge ? &aryTenths[kTenths] : nullptr));
 		for (CTaskRecord* p : aryBook)
 			delete p;
 		pView->Release();
@@ -718,6 +736,14 @@ void CBoundaryBench::PushSeries()
 			fnSeries(m_sz.nPushesSmall, &aryNewSmall, &aryUpdSmall);
 			fnSeries(m_sz.nPushesLarge, &aryNewLarge, &aryUpdLarge);
 		}
+	}
+	for (int nPhase = 0; nPhase < 2; nPhase++)
+	{
+		fprintf(stderr, "  %s: one push in the %d series, by tenths (us):", nPhase == 0 ? "new tasks" : "updates",
+		        m_sz.nPushesLarge);
+		for (int c = 0; c < kTenths; c++)
+			fprintf(stderr, " %.0f", Median(aryTenths[(size_t)(nPhase * kTenths + c)]) * 1e6);
+		fprintf(stderr, "\n");
 	}
 	dNewLarge = Median(aryNewLarge);
 	dNewSmall = Median(aryNewSmall);
@@ -820,7 +846,7 @@ void CBoundaryBench::Saves()
 			double dRatio = dModule / dAnchor;
 			Add("saving TaskRecord.xml, " + std::to_string(m_sz.nTaskFile) + " tasks" +
 			        (bRecord ? ", recording host" : ""),
-			    dModule, "write+fsync+rename", dAnchor, dRatio, "<= 2x", dRatio <= 2);
+			    dModule, "write+fsync+rename", dAnchor, dRatio, bRecord ? "-" : "<= 2x", dRatio <= 2);
 		}
 		m_host.m_bRecordRuleData = true;
 		pView->Release();
@@ -1043,7 +1069,7 @@ void CBoundaryBench::Print() const
 	printf("|---|---|---|---|---|---|---|\n");
 	for (const Result& r : m_aryResults)
 		printf("| %s | %.4f | %s | %.4f | %.2f | %s | %s |\n", r.strPath.c_str(), r.dModule, r.strAnchor.c_str(),
-		       r.dAnchor, r.dRatio, r.strGoal.c_str(), r.bMet ? "met" : "not met");
+		       r.dAnchor, r.dRatio, r.strGoal.c_str(), Status(r, "met", "not met"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <list>
 #include <map>
 #include <new>
@@ -36,6 +37,14 @@ typedef __POSITION* POSITION;
 VT_API void VtCollIndexError(const char* where, INT_PTR nIndex, INT_PTR nSize);
 
 // The shared implementation of the MFC array classes.
+//
+// The elements sit at the back of one buffer, with spare room after the last
+// one (grown as a vector grows) and, once an insert near the front has asked
+// for it, room before the first one. An insert or removal moves the shorter
+// side of the array: a list that shows its newest entry first and inserts
+// every new one at index 0 costs the same whatever it holds, where a plain
+// vector would move every element on each insert. The room in front is made
+// as large as what is held, so n front inserts move O(n) elements in all.
 template <class TYPE, class ARG_TYPE>
 class CVtArray {
 public:
@@ -43,9 +52,9 @@ public:
     CVtArray(const CVtArray&) = delete;
     CVtArray& operator=(const CVtArray&) = delete;
 
-    INT_PTR GetSize() const { return static_cast<INT_PTR>(m_data.size()); }
+    INT_PTR GetSize() const { return static_cast<INT_PTR>(Count()); }
     INT_PTR GetCount() const { return GetSize(); }
-    BOOL IsEmpty() const { return m_data.empty(); }
+    BOOL IsEmpty() const { return Count() == 0; }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
 
     void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) {
@@ -57,27 +66,39 @@ public:
         // Sizes beyond the module's 32-bit data model cannot be allocated.
         if (nNewSize > INT_MAX) AfxThrowMemoryException();
         Guard([&] {
-            size_t n = static_cast<size_t>(nNewSize);
-            if (n > m_data.capacity()) m_data.reserve(GrowTo(n));
-            m_data.resize(n);
+            size_t n = m_nFront + static_cast<size_t>(nNewSize);
+            if (n > m_buf.capacity()) m_buf.reserve(GrowTo(n));
+            m_buf.resize(n);
         });
     }
-    void FreeExtra() { Guard([&] { m_data.shrink_to_fit(); }); }
-    void RemoveAll() { std::vector<TYPE>().swap(m_data); }
+    void FreeExtra() {
+        Guard([&] {
+            if (m_nFront > 0) {
+                std::vector<TYPE> buf(std::make_move_iterator(Begin()), std::make_move_iterator(m_buf.end()));
+                m_buf.swap(buf);
+                m_nFront = 0;
+            }
+            m_buf.shrink_to_fit();
+        });
+    }
+    void RemoveAll() {
+        std::vector<TYPE>().swap(m_buf);
+        m_nFront = 0;
+    }
 
     TYPE GetAt(INT_PTR nIndex) const {
         if (!Valid(nIndex)) {
             VtCollIndexError("GetAt", nIndex, GetSize());
             return TYPE();
         }
-        return m_data[static_cast<size_t>(nIndex)];
+        return At(nIndex);
     }
     void SetAt(INT_PTR nIndex, ARG_TYPE newElement) {
         if (!Valid(nIndex)) {
             VtCollIndexError("SetAt", nIndex, GetSize());
             return;
         }
-        m_data[static_cast<size_t>(nIndex)] = newElement;
+        At(nIndex) = newElement;
     }
     TYPE& ElementAt(INT_PTR nIndex) {
         if (!Valid(nIndex)) {
@@ -86,14 +107,14 @@ public:
             dummy = TYPE();
             return dummy;
         }
-        return m_data[static_cast<size_t>(nIndex)];
+        return At(nIndex);
     }
     const TYPE& ElementAt(INT_PTR nIndex) const { return const_cast<CVtArray*>(this)->ElementAt(nIndex); }
     TYPE operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
     TYPE& operator[](INT_PTR nIndex) { return ElementAt(nIndex); }
 
-    const TYPE* GetData() const { return m_data.empty() ? nullptr : m_data.data(); }
-    TYPE* GetData() { return m_data.empty() ? nullptr : m_data.data(); }
+    const TYPE* GetData() const { return Count() == 0 ? nullptr : m_buf.data() + m_nFront; }
+    TYPE* GetData() { return Count() == 0 ? nullptr : m_buf.data() + m_nFront; }
 
     void SetAtGrow(INT_PTR nIndex, ARG_TYPE newElement) {
         if (nIndex < 0) {
@@ -102,7 +123,7 @@ public:
         }
         TYPE copy(newElement);  // newElement may live inside this array
         if (nIndex >= GetSize()) SetSize(nIndex + 1);
-        m_data[static_cast<size_t>(nIndex)] = std::move(copy);
+        At(nIndex) = std::move(copy);
     }
     INT_PTR Add(ARG_TYPE newElement) {
         INT_PTR nIndex = GetSize();
@@ -112,16 +133,20 @@ public:
     // Appends a copy of src's elements; returns the index of the first one.
     INT_PTR Append(const CVtArray& src) {
         INT_PTR nOldSize = GetSize();
-        std::vector<TYPE> copy(src.m_data);  // src may be this array
+        std::vector<TYPE> copy(src.Begin(), src.m_buf.end());  // src may be this array
         Guard([&] {
-            Reserve(m_data.size() + copy.size());
-            for (auto& e : copy) m_data.push_back(std::move(e));
+            Reserve(m_buf.size() + copy.size());
+            for (auto& e : copy) m_buf.push_back(std::move(e));
         });
         return nOldSize;
     }
     void Copy(const CVtArray& src) {
         if (&src == this) return;
-        Guard([&] { m_data = src.m_data; });
+        Guard([&] {
+            std::vector<TYPE> buf(src.Begin(), src.m_buf.end());
+            m_buf.swap(buf);
+            m_nFront = 0;
+        });
     }
     // Inserts nCount copies of newElement at nIndex (growing the array when
     // nIndex is past its end).
@@ -133,12 +158,24 @@ public:
         TYPE copy(newElement);
         if (nIndex >= GetSize()) {
             SetSize(nIndex + nCount);
-            for (INT_PTR i = 0; i < nCount; ++i) m_data[static_cast<size_t>(nIndex + i)] = copy;
+            for (INT_PTR i = 0; i < nCount; ++i) At(nIndex + i) = copy;
             return;
         }
         Guard([&] {
-            Reserve(m_data.size() + static_cast<size_t>(nCount));
-            m_data.insert(m_data.begin() + nIndex, static_cast<size_t>(nCount), copy);
+            size_t nAt = static_cast<size_t>(nIndex);
+            size_t n = static_cast<size_t>(nCount);
+            if (nAt < Count() - nAt) {
+                // Nearer the front: move the elements before nAt down into
+                // the room in front.
+                if (m_nFront < n) MakeFrontRoom(n);
+                TYPE* pFirst = m_buf.data() + m_nFront;
+                std::move(pFirst, pFirst + nAt, pFirst - n);
+                std::fill(pFirst + nAt - n, pFirst + nAt, copy);
+                m_nFront -= n;
+                return;
+            }
+            Reserve(m_buf.size() + n);
+            m_buf.insert(Begin() + static_cast<std::ptrdiff_t>(nAt), n, copy);
         });
     }
     // Inserts all elements of pNewArray at nStartIndex.
@@ -148,11 +185,11 @@ public:
             return;
         }
         if (pNewArray->GetSize() == 0) return;
-        std::vector<TYPE> copy(pNewArray->m_data);
+        std::vector<TYPE> copy(pNewArray->Begin(), pNewArray->m_buf.end());
         if (nStartIndex > GetSize()) SetSize(nStartIndex);
         Guard([&] {
-            Reserve(m_data.size() + copy.size());
-            m_data.insert(m_data.begin() + nStartIndex, copy.begin(), copy.end());
+            Reserve(m_buf.size() + copy.size());
+            m_buf.insert(Begin() + nStartIndex, copy.begin(), copy.end());
         });
     }
     void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1) {
@@ -160,22 +197,58 @@ public:
             VtCollIndexError("RemoveAt", nIndex, GetSize());
             return;
         }
-        m_data.erase(m_data.begin() + nIndex, m_data.begin() + nIndex + nCount);
+        size_t nAt = static_cast<size_t>(nIndex);
+        size_t n = static_cast<size_t>(nCount);
+        if (n == 0) return;
+        if (n == Count()) {
+            m_buf.clear();
+            m_nFront = 0;
+            return;
+        }
+        if (nAt < Count() - nAt - n) {
+            // Fewer elements before the removed ones than after: move those
+            // up and give the freed slots to the room in front.
+            TYPE* pFirst = m_buf.data() + m_nFront;
+            std::move_backward(pFirst, pFirst + nAt, pFirst + nAt + n);
+            std::fill(pFirst, pFirst + n, TYPE());
+            m_nFront += n;
+            return;
+        }
+        m_buf.erase(Begin() + nIndex, Begin() + nIndex + nCount);
     }
 
 protected:
-    std::vector<TYPE> m_data;
+    std::vector<TYPE> m_buf;  // [0, m_nFront) is room, the elements follow
+    size_t m_nFront = 0;
     INT_PTR m_nGrowBy = -1;
 
+    size_t Count() const { return m_buf.size() - m_nFront; }
+    TYPE& At(INT_PTR i) { return m_buf[m_nFront + static_cast<size_t>(i)]; }
+    const TYPE& At(INT_PTR i) const { return m_buf[m_nFront + static_cast<size_t>(i)]; }
+    typename std::vector<TYPE>::iterator Begin() { return m_buf.begin() + static_cast<std::ptrdiff_t>(m_nFront); }
+    typename std::vector<TYPE>::const_iterator Begin() const {
+        return m_buf.begin() + static_cast<std::ptrdiff_t>(m_nFront);
+    }
     bool Valid(INT_PTR i) const { return i >= 0 && i < GetSize(); }
     size_t GrowTo(size_t n) const {
-        size_t cur = m_data.capacity();
+        size_t cur = m_buf.capacity();
         size_t step = m_nGrowBy > 0 ? static_cast<size_t>(m_nGrowBy)
                                     : std::min<size_t>(1024, std::max<size_t>(4, cur / 8));
         return std::max(n, cur + step);
     }
     void Reserve(size_t n) {
-        if (n > m_data.capacity()) m_data.reserve(GrowTo(n));
+        if (n > m_buf.capacity()) m_buf.reserve(GrowTo(n));
+    }
+    // Moves the elements into a new buffer with room in front for at least
+    // nNeed more, as much as is held (and a few slots at least).
+    void MakeFrontRoom(size_t nNeed) {
+        size_t nRoom = std::max({nNeed, Count(), size_t(8)});
+        std::vector<TYPE> buf;
+        buf.reserve(nRoom + (m_buf.capacity() - m_nFront));
+        buf.resize(nRoom);
+        buf.insert(buf.end(), std::make_move_iterator(Begin()), std::make_move_iterator(m_buf.end()));
+        m_buf.swap(buf);
+        m_nFront = nRoom;
     }
     template <class F>
     static void Guard(F&& f) {

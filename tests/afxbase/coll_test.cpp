@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,89 @@ TEST(Arrays, SetSizeCopyAndBadIndexes) {
     EXPECT_EQ(b[0] + w[0] + d[0], 0xFFu + 0xFFFFu + 0xFFFFFFFFu);
     EXPECT_TRUE(p.IsKindOf(RUNTIME_CLASS(CPtrArray)));
     EXPECT_TRUE(p.IsKindOf(RUNTIME_CLASS(CObject)));
+}
+
+// A seeded run of the array edits the module makes, most of them near the
+// front as a newest-first list makes them, against std::vector: the same
+// elements in the same order after every step, contiguous through GetData.
+TEST(Arrays, MatchVectorOverMixedEditsAtBothEnds) {
+    std::mt19937 rng(7);
+    CStringArray a, other;
+    std::vector<std::string> model, otherModel;
+    int nNext = 0;
+    auto next = [&] { return std::to_string(nNext++); };
+    auto pick = [&](size_t n) { return n == 0 ? size_t(0) : size_t(rng() % (n + 1)); };
+    for (int nStep = 0; nStep < 20000; nStep++) {
+        size_t n = model.size();
+        int nOp = static_cast<int>(rng() % 100);
+        if (nOp < 30) {
+            std::string s = next();
+            a.InsertAt(0, s.c_str());
+            model.insert(model.begin(), s);
+        } else if (nOp < 42) {
+            size_t at = pick(n + 2);  // now and then past the end
+            INT_PTR nCount = 1 + static_cast<INT_PTR>(rng() % 3);
+            std::string s = next();
+            a.InsertAt(static_cast<INT_PTR>(at), s.c_str(), nCount);
+            if (at > model.size()) model.resize(at);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(nCount), s);
+        } else if (nOp < 52) {
+            std::string s = next();
+            a.Add(s.c_str());
+            model.push_back(s);
+        } else if (nOp < 66 && n > 0) {
+            size_t at = rng() % 4 == 0 ? rng() % n : 0;
+            size_t nCount = 1 + rng() % std::min<size_t>(3, n - at);
+            a.RemoveAt(static_cast<INT_PTR>(at), static_cast<INT_PTR>(nCount));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                        model.begin() + static_cast<std::ptrdiff_t>(at + nCount));
+        } else if (nOp < 76 && n > 0) {
+            size_t at = rng() % n;
+            a.RemoveAt(static_cast<INT_PTR>(at));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (nOp < 80) {
+            size_t to = pick(n + 3);
+            a.SetSize(static_cast<INT_PTR>(to));
+            model.resize(to);
+        } else if (nOp < 84 && n > 0) {
+            size_t at = rng() % n;
+            size_t to = at + rng() % 3;  // an element of the array itself, now and then past its end
+            a.SetAtGrow(static_cast<INT_PTR>(to), a[static_cast<INT_PTR>(at)]);
+            std::string s = model[at];
+            if (to >= model.size()) model.resize(to + 1);
+            model[to] = s;
+        } else if (nOp < 86) {
+            other.Copy(a);
+            otherModel = model;
+        } else if (nOp < 88) {
+            a.Append(other);
+            model.insert(model.end(), otherModel.begin(), otherModel.end());
+        } else if (nOp < 90) {
+            size_t at = pick(n);
+            a.InsertAt(static_cast<INT_PTR>(at), &other);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), otherModel.begin(), otherModel.end());
+        } else if (nOp < 93) {
+            a.FreeExtra();
+        } else if (nOp < 94) {
+            a.RemoveAll();
+            model.clear();
+        } else if (nOp < 97 && n > 0) {
+            size_t at = rng() % n;
+            std::string s = next();
+            a.SetAt(static_cast<INT_PTR>(at), s.c_str());
+            model[at] = s;
+        }
+        ASSERT_EQ(a.GetSize(), static_cast<INT_PTR>(model.size())) << "step " << nStep;
+        ASSERT_EQ(a.GetData() == nullptr, model.empty()) << "step " << nStep;
+        for (size_t i = 0; i < model.size(); i++) {
+            ASSERT_STREQ(a.GetData()[i], model[i].c_str()) << "step " << nStep << " index " << i;
+            ASSERT_STREQ(a[static_cast<INT_PTR>(i)], model[i].c_str()) << "step " << nStep << " index " << i;
+        }
+        if (model.size() > 3000) {  // keep the run's arrays small enough to walk each step
+            a.RemoveAt(1000, static_cast<INT_PTR>(model.size()) - 1000);
+            model.resize(1000);
+        }
+    }
 }
 
 namespace {
