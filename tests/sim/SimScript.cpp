@@ -114,7 +114,10 @@ void ReadRecs(Reader& r, Op& op, bool bLarge = false)
 
 int BookSize(int b)
 {
-	static const int s_anSizes[kBookSizes] = { 300, 1100, 2100, 4200 };
+	// The largest leaves some 4700 open tasks of its 6000 (two statuses of
+	// nine are finished), past the size from which TaskRecord.xml's lines
+	// are built on threads; a day of 4200 records is past it too.
+	static const int s_anSizes[kBookSizes] = { 300, 1100, 4200, 6000 };
 	return s_anSizes[b % kBookSizes];
 }
 
