@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 CString GetDayFileName(const CString& strDay)
 {
@@ -99,6 +100,134 @@ void PrefetchDayFileLine(const CTaskRecord* p)
 		__builtin_prefetch((LPCTSTR)*pStr);
 }
 
+// *pStr = the text: written over the string's own buffer when no other
+// string shares it and it is large enough (a record filled again), else in
+// a new buffer.
+static void AssignText(CString* pStr, const char* p, int nLen)
+{
+	if (nLen == 0)
+	{
+		pStr->Empty();
+		return;
+	}
+	const CStringData* pData = pStr->GetData();
+	if (pStr->IsEmpty() || pData->nRefs.load(std::memory_order_acquire) != 1 || pData->nAllocLength < nLen)
+	{
+		*pStr = CString(p, nLen);
+		return;
+	}
+	memcpy(pStr->GetBuffer(nLen), p, (size_t)nLen);
+	pStr->ReleaseBuffer(nLen);
+}
+
+// ---------------------------------------------------------------------------
+// CSpareRecords
+
+namespace
+{
+// The shared records a reading claims at a time: a run of records that
+// mostly came from one file, whose texts are then touched by one reading.
+const size_t kSpareRun = 1024;
+}
+
+CSpareRecords::CSpareRecords(std::vector<CTaskRecord*>&& aryRecords, const std::vector<__time32_t>& aryBounds)
+	: m_nNext(0)
+{
+	std::vector<CTaskRecord*> aryAll(std::move(aryRecords));
+	const size_t nDays = aryBounds.size() >= 2 ? aryBounds.size() - 1 : 0;
+	try
+	{
+		m_aryDays.resize(nDays);
+		m_aryShared.reserve(aryAll.size());
+		// The records of a list are mostly in its order, latest first: the
+		// day of the last record is tried first.
+		size_t nDay = 0;
+		for (size_t i = 0; i < aryAll.size(); i++)
+		{
+			if (i + 8 < aryAll.size())
+				__builtin_prefetch(&aryAll[i + 8]->nHisSaveTime);
+			CTaskRecord* p = aryAll[i];
+			const __time32_t t = p->nHisSaveTime;
+			if (nDays > 0 && !(t >= aryBounds[nDay + 1] && t < aryBounds[nDay]))
+			{
+				// The bounds fall: the first that is not after t ends the
+				// day before it.
+				size_t j = (size_t)(std::lower_bound(aryBounds.begin(), aryBounds.end(), t, std::greater<__time32_t>()) -
+				                    aryBounds.begin());
+				nDay = j > 0 && j <= nDays ? j - 1 : nDays;
+			}
+			if (nDay < nDays)
+				m_aryDays[nDay].aryRecords.push_back(p);
+			else
+				m_aryShared.push_back(p);
+			if (nDay >= nDays)
+				nDay = 0;
+			aryAll[i] = NULL;
+		}
+	}
+	catch (...)
+	{
+		// What is in no set yet is shared, or freed when even that fails.
+		for (CTaskRecord* p : aryAll)
+		{
+			if (p == NULL)
+				continue;
+			try
+			{
+				m_aryShared.push_back(p);
+			}
+			catch (...)
+			{
+				delete p;
+			}
+		}
+	}
+}
+
+CSpareRecords::~CSpareRecords()
+{
+	for (CTaskRecord* p : TakeLeft())
+		delete p;
+}
+
+std::vector<CTaskRecord*> CSpareRecords::TakeLeft()
+{
+	std::vector<CTaskRecord*> aryLeft;
+	aryLeft.swap(m_aryShared);
+	aryLeft.erase(std::remove(aryLeft.begin(), aryLeft.end(), (CTaskRecord*)NULL), aryLeft.end());
+	for (DAY& day : m_aryDays)
+	{
+		for (size_t i = day.nTaken; i < day.aryRecords.size(); i++)
+			if (day.aryRecords[i] != NULL)
+			{
+				try
+				{
+					aryLeft.push_back(day.aryRecords[i]);
+				}
+				catch (...)
+				{
+					delete day.aryRecords[i];
+				}
+			}
+	}
+	m_aryDays.clear();
+	m_nNext.store(0);
+	return aryLeft;
+}
+
+bool CSpareRecords::Claim(size_t* pnBegin, size_t* pnEnd)
+{
+	const size_t nCount = m_aryShared.size();
+	if (m_nNext.load(std::memory_order_relaxed) >= nCount)
+		return false;
+	size_t nBegin = m_nNext.fetch_add(kSpareRun, std::memory_order_relaxed);
+	if (nBegin >= nCount)
+		return false;
+	*pnBegin = nBegin;
+	*pnEnd = std::min(nCount, nBegin + kSpareRun);
+	return true;
+}
+
 // The texts of the records of one file: most fields repeat from record to
 // record (status, account, type, conditions, products), and a text equal to
 // one seen recently in the same field shares that one's buffer, so that the
@@ -115,18 +244,25 @@ public:
 	// one count of its buffer for many records.
 	CSharedTexts() : m_arySlots(kFields * kSlots) {}
 
-	// The field's text from its bytes: the seen text when it is the same,
-	// else a new one that the slot then keeps.
+	// The field's text from its bytes: left as it is when the string (of a
+	// record filled again) holds that text already; else the seen text when
+	// it is the same, or a new one that the slot then keeps.
 	void Set(int nField, const char* p, int nLen, CString* pStr)
 	{
+		if (pStr->GetLength() == nLen && memcmp((LPCTSTR)*pStr, p, (size_t)nLen) == 0)
+			return;
 		if (nField == NOT_SHARED || nLen == 0)
 		{
-			*pStr = CString(p, nLen);
+			AssignText(pStr, p, nLen);
 			return;
 		}
 		SLOT& slot = m_arySlots[Slot(nField, p, nLen)];
 		if (!slot.Holds(p, nLen))
-			slot.Keep(CString(p, nLen));
+		{
+			AssignText(pStr, p, nLen);
+			slot.Keep(*pStr);
+			return;
+		}
 		slot.shares.Share(slot.str, pStr);
 	}
 	// The same for a text that is already made.
@@ -277,9 +413,11 @@ public:
 	// bAhead: a read on a worker thread, which may neither trace nor read
 	// the clock: at a record that would, it gives up (GaveUp), and the
 	// calling thread reads the file itself.
-	CDayFileReading(std::vector<CTaskRecord*>* pAryRead, BOOL bMemo, BOOL bAhead = FALSE)
+	// spares: records to fill before new ones are made.
+	CDayFileReading(std::vector<CTaskRecord*>* pAryRead, BOOL bMemo, BOOL bAhead = FALSE,
+	                DAYFILE_SPARES spares = DAYFILE_SPARES())
 		: m_aryRead(*pAryRead), m_bMemoAtStart(bMemo), m_bMemo(bMemo), m_bAhead(bAhead), m_bGaveUp(FALSE),
-		  m_nFileLines(0)
+		  m_nFileLines(0), m_spares(spares.pSpares, spares.nDay)
 	{
 	}
 
@@ -292,7 +430,18 @@ public:
 		CTaskRecord* pRecord = NULL;
 		try
 		{
-			pRecord = new CTaskRecord;
+			pRecord = m_spares.Take();
+			if (pRecord != NULL)
+			{
+				// Every field is read below but the filter's products,
+				// which a record read from a file has empty.
+				pRecord->m_strProd1.Empty();
+				pRecord->m_strProd2.Empty();
+			}
+			else
+			{
+				pRecord = new CTaskRecord;
+			}
 			CTaskRecord& record = *pRecord;
 			attrs.Text(0, "strRuleID", &record.strRuleID);
 			attrs.Text(CSharedTexts::NOT_SHARED, "strTaskID", &record.strTaskID);
@@ -391,15 +540,18 @@ private:
 	}
 
 	// The line count of the last text of a field: records share most texts,
-	// and a shared one is counted once. The text is held, so that its
-	// buffer cannot be freed and reused by another text meanwhile.
+	// and a text the same as the last one is counted once. The text is
+	// held, so that its buffer cannot be freed and reused by another text
+	// meanwhile.
 	struct LINE_COUNT
 	{
 		CString str;
 		int nLines = 1;
 		int Count(const CString& strText)
 		{
-			if ((LPCTSTR)strText != (LPCTSTR)str)
+			if ((LPCTSTR)strText != (LPCTSTR)str &&
+			    (strText.GetLength() != str.GetLength() ||
+			     memcmp((LPCTSTR)strText, (LPCTSTR)str, (size_t)str.GetLength()) != 0))
 			{
 				nLines = CountLines(strText);
 				str = strText;
@@ -416,9 +568,11 @@ private:
 	BOOL m_bGaveUp;
 	int m_nFileLines;
 	CSharedTexts m_texts;
+	CSpareRecords::CTaker m_spares;
 };
 
-BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, BOOL* pbMemo)
+BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, int* pnFileLines, BOOL* pbMemo,
+                 DAYFILE_SPARES spares)
 {
 	static const TASKFILE_TRACE_LINES s_lines =
 	{
@@ -429,7 +583,7 @@ BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, in
 		"CViewHisTaskRecord::LoadFileData get selectNodes count Fail. Nodes=[%s]",
 		"CViewHisTaskRecord::LoadFileData File Too Large. Path=[%s]",
 	};
-	CDayFileReading reading(pAryRead, *pbMemo);
+	CDayFileReading reading(pAryRead, *pbMemo, FALSE, spares);
 	CTaskFileNodes nodes;
 	if (!nodes.Open(strPath, s_lines, &reading))
 		return FALSE;
@@ -449,10 +603,10 @@ BOOL ReadDayFile(const CString& strPath, std::vector<CTaskRecord*>* pAryRead, in
 }
 
 BOOL ReadDayFileAhead(const CString& strPath, CTaskFileReadAhead& reader, std::vector<CTaskRecord*>* pAryRead,
-                      int* pnFileLines)
+                      int* pnFileLines, DAYFILE_SPARES spares)
 {
 	std::vector<CTaskRecord*> aryRead;
-	CDayFileReading reading(&aryRead, TRUE, TRUE);
+	CDayFileReading reading(&aryRead, TRUE, TRUE, spares);
 	BOOL bRead = reader.Read(strPath, &reading) && !reading.GaveUp();
 	if (!bRead)
 	{

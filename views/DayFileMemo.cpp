@@ -214,12 +214,25 @@ CDayFileMemo::~CDayFileMemo()
 	Clear();
 }
 
-CDayFileMemo::ENTRIES::iterator CDayFileMemo::Erase(ENTRIES::iterator it)
+CDayFileMemo::ENTRIES::iterator CDayFileMemo::Erase(ENTRIES::iterator it, std::vector<CTaskRecord*>* pAryFreed)
 {
 	if (!it->second.bLent)
 	{
 		for (CTaskRecord* p : it->second.aryRecords)
+		{
+			try
+			{
+				if (pAryFreed != NULL)
+				{
+					pAryFreed->push_back(p);
+					continue;
+				}
+			}
+			catch (...)
+			{
+			}
 			delete p;
+		}
 	}
 	return m_mapFiles.erase(it);
 }
@@ -558,7 +571,7 @@ void CDayFileMemo::TakeBack(CPtrArray& aryList)
 	}
 }
 
-void CDayFileMemo::ForgetChanged()
+void CDayFileMemo::ForgetChanged(std::vector<CTaskRecord*>* pAryFreed)
 {
 	// Only what the file's identity shows: the bytes of an entry that must
 	// be compared are compared when its file is next looked up.
@@ -566,7 +579,7 @@ void CDayFileMemo::ForgetChanged()
 	{
 		VT_FILE_IDENTITY id;
 		if (!::VtGetFileIdentity(it->first.c_str(), &id) || !SameFile(id, it->second.id))
-			it = Erase(it);
+			it = Erase(it, pAryFreed);
 		else
 			++it;
 	}

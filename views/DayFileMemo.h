@@ -116,8 +116,9 @@ public:
 	// the caller frees what is left.
 	void TakeBack(CPtrArray& aryList);
 	// Every entry of a file whose identity has changed goes (its records,
-	// when lent, stay the list's).
-	void ForgetChanged();
+	// when lent, stay the list's). The memo's own records of those entries
+	// are freed, or with pAryFreed handed to the caller there.
+	void ForgetChanged(std::vector<CTaskRecord*>* pAryFreed = NULL);
 	// The task list is about to free its records, and every one of them is
 	// lent (there are CountLent of them): they all become the memo's own
 	// again, and the list frees none of them.
@@ -168,8 +169,9 @@ private:
 	// The file's entry when the file is unchanged since; else the entry is
 	// removed (if there was one) and NULL.
 	ENTRY* FindUnchanged(const CString& strPath);
-	// Removes the entry, freeing its records unless they are lent.
-	ENTRIES::iterator Erase(ENTRIES::iterator it);
+	// Removes the entry, freeing its records unless they are lent (with
+	// pAryFreed, the records to be freed go there).
+	ENTRIES::iterator Erase(ENTRIES::iterator it, std::vector<CTaskRecord*>* pAryFreed = NULL);
 	ENTRIES m_mapFiles;
 
 	CDayFileMemo(const CDayFileMemo&) = delete;

@@ -31,8 +31,9 @@ unsigned CDayFilesAhead::CountThreads()
 	return (unsigned)GetTextThreadCount();
 }
 
-CDayFilesAhead::CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted)
-	: m_nNext(0)
+CDayFilesAhead::CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted,
+                               CSpareRecords* pSpares)
+	: m_pSpares(pSpares), m_nNext(0)
 {
 	m_aryReads.resize(aryPaths.size());
 	for (size_t i = 0; i < aryPaths.size(); i++)
@@ -91,7 +92,8 @@ bool CDayFilesAhead::RunNext()
 		read.bIdentity = ::VtGetFileIdentity(read.strPath, &read.idBefore);
 		if (read.bIdentity)
 			CDayFileMemo::SettleBeforeRead(read.strPath, &read.idBefore);
-		read.bRead = ReadDayFileAhead(read.strPath, read.reader, &read.aryRead, &read.nFileLines);
+		DAYFILE_SPARES spares = { m_pSpares, (int)m_aryOrder[k] };
+		read.bRead = ReadDayFileAhead(read.strPath, read.reader, &read.aryRead, &read.nFileLines, spares);
 	}
 	catch (...)
 	{

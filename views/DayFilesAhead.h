@@ -11,7 +11,8 @@
 // them (it reads the next file nobody has claimed while it waits); with one
 // core, or when no thread can be started, the calling thread makes each
 // read itself when it takes it. Workers only read files and build records
-// (ReadDayFileAhead: each file with its own shared texts): no trace line, no
+// (ReadDayFileAhead: each file with its own shared texts, filling the
+// spare records of the read it replaces first): no trace line, no
 // clock, no memo, no table of outcomes. A read that would need any of those
 // (a missing file, one that must be loaded whole, a record without a time,
 // a record that cannot be made) is given up, and Take answers FALSE: the
@@ -30,6 +31,8 @@
 
 #include <afxstr.h>
 
+class CSpareRecords;
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -41,8 +44,11 @@ class CDayFilesAhead
 {
 public:
 	// Starts reading the files whose entry in aryWanted is true; the
-	// others are never asked for. On the calling thread.
-	CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted);
+	// others are never asked for. On the calling thread. The read of path i
+	// fills records of pSpares (which must outlive this object) first,
+	// those of day i of its range.
+	CDayFilesAhead(const std::vector<CString>& aryPaths, const std::vector<bool>& aryWanted,
+	               CSpareRecords* pSpares = NULL);
 	~CDayFilesAhead();
 
 	// File i (in the order of the paths), on the calling thread at the
@@ -65,6 +71,7 @@ private:
 	bool RunNext();
 
 	std::vector<std::unique_ptr<READ>> m_aryReads;  // per path; null when not wanted
+	CSpareRecords* m_pSpares;                       // or NULL
 	std::vector<size_t> m_aryOrder;                 // the wanted paths' indexes, in order
 	std::atomic<size_t> m_nNext;                    // the next entry of m_aryOrder to claim
 	std::mutex m_mutex;                             // guards READ::bDone

@@ -96,6 +96,7 @@ CViewHisTaskRecord::~CViewHisTaskRecord()
 	// The row list only points into the task list, which the base frees.
 	m_aryRowTaskRec.RemoveAll();
 	FreeParked(FALSE);
+	FreeRecordsLater(std::move(m_aryReplaced));
 	// No record of this view is freed after it.
 	JoinRecordFrees();
 }
@@ -387,26 +388,34 @@ int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord, int nFrom) c
 	return nCount;
 }
 
-// Puts the records of the list, which nothing points at any more, aside to
-// be freed off the trader's path (RecordsFreeing.h), and empties it.
-static void FreeListLater(CPtrArray& aryList)
+void CViewHisTaskRecord::PutAside(CPtrArray& aryList)
 {
-	std::vector<CTaskRecord*> aryFree;
 	try
 	{
-		aryFree.reserve((size_t)aryList.GetSize());
+		m_aryReplaced.reserve(m_aryReplaced.size() + (size_t)aryList.GetSize());
 		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
 			if (aryList.GetAt(i) != NULL)
-				aryFree.push_back((CTaskRecord*)aryList.GetAt(i));
+				m_aryReplaced.push_back((CTaskRecord*)aryList.GetAt(i));
 	}
 	catch (...)
 	{
-		aryFree.clear();
+		// Nothing can be kept: what is not in m_aryReplaced is freed now.
+		std::sort(m_aryReplaced.begin(), m_aryReplaced.end());
 		for (INT_PTR i = 0; i < aryList.GetSize(); i++)
-			delete (CTaskRecord*)aryList.GetAt(i);
+		{
+			CTaskRecord* p = (CTaskRecord*)aryList.GetAt(i);
+			if (p != NULL && !std::binary_search(m_aryReplaced.begin(), m_aryReplaced.end(), p))
+				delete p;
+		}
 	}
 	aryList.RemoveAll();
-	FreeRecordsLater(std::move(aryFree));
+}
+
+void CViewHisTaskRecord::StartFreeingReplaced()
+{
+	FreeRecordsLater(std::move(m_aryReplaced));
+	m_aryReplaced.clear();
+	StartRecordFrees();
 }
 
 void CViewHisTaskRecord::ClearTaskRecs()
@@ -414,6 +423,10 @@ void CViewHisTaskRecord::ClearTaskRecs()
 	if (m_aryTaskRec.GetSize() > 0)
 	{
 		FreeParked(TRUE);
+		// A file that has changed since its records were lent gives them
+		// no more: its entry goes first, so that those records are not
+		// looked for below.
+		m_dayFileMemo.ForgetChanged(&m_aryReplaced);
 		// Every lent record is in the list (see DayFileMemo.h), and the list
 		// holds none twice: when it holds as many records as are lent, it
 		// holds nothing else, and a read of the same unchanged files gives
@@ -434,7 +447,7 @@ void CViewHisTaskRecord::ClearTaskRecs()
 			// The records the day-file memo lent go back to it; the others
 			// are freed.
 			m_dayFileMemo.TakeBack(m_aryTaskRec);
-			FreeListLater(m_aryTaskRec);
+			PutAside(m_aryTaskRec);
 		}
 	}
 	CTaskViewBase::ClearTaskRecs();
@@ -1152,6 +1165,31 @@ BOOL CViewHisTaskRecord::SaveTaskFile()
 	return bSaved;
 }
 
+// The local times at which the days of the list (latest first, "%Y%m%d")
+// start, each after the start of the day after it: the bounds of
+// CSpareRecords. None when a day cannot be read as a date.
+static std::vector<__time32_t> GetDayBounds(const CStringArray& aryDate)
+{
+	std::vector<__time32_t> aryBounds;
+	for (int i = 0; i < aryDate.GetSize(); i++)
+	{
+		int nDate = atoi(aryDate.GetAt(i));
+		COleDateTime dtDay(nDate / 10000, (nDate / 100) % 100, nDate % 100, 0, 0, 0);
+		if (dtDay.GetStatus() != COleDateTime::valid)
+			return std::vector<__time32_t>();
+		if (i == 0)
+		{
+			COleDateTime dtNext = dtDay + COleDateTimeSpan(1, 0, 0, 0);
+			aryBounds.push_back(CTime(dtNext.GetYear(), dtNext.GetMonth(), dtNext.GetDay(), 0, 0, 0).GetTime());
+		}
+		__time32_t nStart = CTime(dtDay.GetYear(), dtDay.GetMonth(), dtDay.GetDay(), 0, 0, 0).GetTime();
+		if (nStart >= aryBounds.back())
+			return std::vector<__time32_t>();
+		aryBounds.push_back(nStart);
+	}
+	return aryBounds;
+}
+
 BOOL CViewHisTaskRecord::LoadTaskFile()
 {
 	ClearRows();
@@ -1162,7 +1200,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 	int nTo = GetPickerDate(FALSE);
 	if (nTo < nFrom)
 	{
-		StartRecordFrees();
+		StartFreeingReplaced();
 		return FALSE;
 	}
 
@@ -1204,6 +1242,12 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 		else
 		{
 			FreeParked(TRUE);
+			// The records this read replaces, with those the memo holds of
+			// files that have changed since, are filled again before new
+			// ones are made (CSpareRecords); such files are read ahead.
+			m_dayFileMemo.ForgetChanged(&m_aryReplaced);
+			CSpareRecords spares(std::move(m_aryReplaced), GetDayBounds(aryDate));
+			m_aryReplaced.clear();
 			// Files the memo holds nothing of are read ahead on worker
 			// threads while the list is built file by file (DayFilesAhead.h);
 			// a single day is read here.
@@ -1220,7 +1264,7 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 						nAhead += aryAhead[i];
 					}
 					if (nAhead > 1)
-						pAhead.reset(new CDayFilesAhead(aryPaths, aryAhead));
+						pAhead.reset(new CDayFilesAhead(aryPaths, aryAhead, &spares));
 				}
 				catch (...)
 				{
@@ -1228,12 +1272,10 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 				}
 			}
 			for (size_t i = 0; i < aryPaths.size(); i++)
-			{
-				if (pAhead != nullptr)
-					LoadFileData(aryPaths[i], pAhead.get(), i);
-				else
-					LoadFileData(aryPaths[i]);
-			}
+				LoadFileData(aryPaths[i], pAhead.get(), i, &spares);
+			// Every reading thread has ended once pAhead is gone.
+			pAhead.reset();
+			m_aryReplaced = spares.TakeLeft();
 		}
 		m_strReadKey = strKey;
 		// The memo keeps the files of the range and today's (which a save
@@ -1250,8 +1292,9 @@ BOOL CViewHisTaskRecord::LoadTaskFile()
 
 	AddRecords();
 	// The records of the last read, put aside by ClearTaskRecs and
-	// FreeParked, go now that the new ones are in.
-	StartRecordFrees();
+	// FreeParked, that the read did not fill again go now that the new
+	// ones are in.
+	StartFreeingReplaced();
 	return TRUE;
 }
 
@@ -1289,7 +1332,7 @@ void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
 		// free at once: those entries go first. While the task list is
 		// empty, every lent record is a parked one: should there be as many
 		// as are parked, none needs to be looked for.
-		m_dayFileMemo.ForgetChanged();
+		m_dayFileMemo.ForgetChanged(&m_aryReplaced);
 		size_t nLent = m_dayFileMemo.CountLent();
 		if (m_aryTaskRec.GetSize() == 0 && nLent == (size_t)m_aryParked.GetSize())
 		{
@@ -1300,7 +1343,7 @@ void CViewHisTaskRecord::FreeParked(BOOL bTakeBack)
 		if (nLent > 0)
 			m_dayFileMemo.TakeBack(m_aryParked);
 	}
-	FreeListLater(m_aryParked);
+	PutAside(m_aryParked);
 }
 
 BOOL CViewHisTaskRecord::GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate)
@@ -1323,9 +1366,11 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath)
 	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE);
 }
 
-BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i)
+BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i,
+                                      CSpareRecords* pSpares)
 {
-	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE, pAhead, i);
+	DAYFILE_SPARES spares = { pSpares, (int)i };
+	return ReadFileData(strPath, &m_aryTaskRec, &m_nRowLines, TRUE, pAhead, i, spares);
 }
 
 // Reads one day file into pAryTaskRec, each record where the history's order
@@ -1333,9 +1378,10 @@ BOOL CViewHisTaskRecord::LoadFileData(const CString& strPath, CDayFilesAhead* pA
 // that the records go into the task list, which may then hold what the
 // memo keeps; otherwise they are new records the caller owns. With pAhead,
 // the file is entry nAhead of a range read ahead: a read made there and
-// still good is taken instead of reading the file here.
+// still good is taken instead of reading the file here. A read made here
+// fills records of pSpares before it makes new ones.
 BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList,
-                                      CDayFilesAhead* pAhead, size_t nAhead)
+                                      CDayFilesAhead* pAhead, size_t nAhead, DAYFILE_SPARES spares)
 {
 	// The file's records are collected first and then merged into the list
 	// (see MergeReadRecords). A file that has not changed since the view
@@ -1360,7 +1406,7 @@ BOOL CViewHisTaskRecord::ReadFileData(const CString& strPath, CPtrArray* pAryTas
 		bMemo = ::VtGetFileIdentity(strPath, &idBefore);
 		if (bMemo && bList)
 			CDayFileMemo::SettleBeforeRead(strPath, &idBefore);
-		if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo))
+		if (!ReadDayFile(strPath, &aryRead, &nFileLines, &bMemo, spares))
 			return FALSE;
 	}
 	if (nFileLines > *pnRowLines)

@@ -9,6 +9,7 @@
 #include "TaskViewBase.h"
 #include "DayFileMemo.h"
 #include "DayFilesAhead.h"
+#include "HistoryDayFile.h"
 
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
 	CPtrArray m_aryParked;
 	int       m_nParkedLines;      // m_nRowLines of the parked list
 	CString   m_strParkedKey;      // m_strReadKey of the parked list
+	// Records of the last read that nothing points at any more, kept until
+	// the next read has filled what it can of them again (CSpareRecords);
+	// the rest are freed then (RecordsFreeing.h). The view owns them.
+	std::vector<CTaskRecord*> m_aryReplaced;
 
 	virtual BOOL UpdateOneTaskRec(CTaskRecord* pRecord);
 	virtual void InitControls();
@@ -78,9 +83,15 @@ public:
 	// Day files
 	BOOL LoadFileData(const CString& strPath);
 	// The same for file i of a range whose files are read ahead.
-	BOOL LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i);
+	// Either may fill spare records first (those of day i of the range).
+	BOOL LoadFileData(const CString& strPath, CDayFilesAhead* pAhead, size_t i, CSpareRecords* pSpares);
 	BOOL ReadFileData(const CString& strPath, CPtrArray* pAryTaskRec, int* pnRowLines, BOOL bList,
-	                  CDayFilesAhead* pAhead = NULL, size_t nAhead = 0);
+	                  CDayFilesAhead* pAhead = NULL, size_t nAhead = 0, DAYFILE_SPARES spares = DAYFILE_SPARES());
+	// The list's records, which nothing points at any more, go to
+	// m_aryReplaced; the list is left empty.
+	void PutAside(CPtrArray& aryList);
+	// m_aryReplaced goes to be freed, and the frees start (RecordsFreeing.h).
+	void StartFreeingReplaced();
 	static void MergeReadRecords(CPtrArray* pAryTaskRec, std::vector<CTaskRecord*>& aryRead);
 	void GetKeptTodayRecs(const CString& strToday, CPtrArray* pAryKept);
 	BOOL GetDateList(int nFromDate, int nToDate, CStringArray* pAryDate);

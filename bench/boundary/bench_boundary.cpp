@@ -18,6 +18,8 @@
 // has not changed since it read or wrote it from what it holds, and the
 // query is to time a read.
 //   one push into 10,000 tasks             one push into 100 tasks
+//   the same with the view sorted by a     the same, 100 tasks
+//     header click on 設定時間
 //   10,000 pushes of new tasks             1,000 pushes
 //   10,000 pushes updating held tasks      1,000 pushes
 //   handing 10,000 finished tasks of       1,000 of 2,000
@@ -45,6 +47,7 @@
 #include "BoundaryRecords.h"
 
 #include <objbase.h>
+#include <xtpkit.h>
 
 #include <pugixml.hpp>
 
@@ -482,6 +485,30 @@ private:
 		return si.nMax + 1;
 	}
 
+	// A trader's click on the header cell of the current view's column with
+	// the item index: the grid sorts its rows by it (a second click
+	// reverses). False when the grid is not sorted by it afterwards.
+	bool ClickHeader(ITradeView* pView, int nItemIndex)
+	{
+		HWND hGrid = ::GetDlgItem(pView->GetViewHwnd(), 1001);
+		CXTPReportControl* pGrid = nullptr;
+		{
+			// The grid's object is the module's: found through its state.
+			AFX_MAINTAIN_STATE2 state(::AfxGetModuleStateFor(::VtInstanceFromAddress(*(void**)pView)));
+			pGrid = DYNAMIC_DOWNCAST(CXTPReportControl, CWnd::FromHandlePermanent(hGrid));
+		}
+		CXTPReportColumn* pColumn = pGrid != nullptr ? pGrid->GetColumns()->Find(nItemIndex) : nullptr;
+		if (pColumn == nullptr)
+			return false;
+		POINT pt = pColumn->GetRect().CenterPoint();
+		::MapWindowPoints(hGrid, m_host.GetWindow(), &pt, 1);
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+		m_host.Pump();
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, pt.x, pt.y, 0);
+		m_host.Pump();
+		return pGrid->GetSortColumn() == pColumn;
+	}
+
 	void HistoryQueries();
 	void HistoryRange();
 	void HistoryOpen();
@@ -645,8 +672,10 @@ void CBoundaryBench::SinglePush()
 {
 	// One push of one new task into a view that holds n tasks; the median of
 	// a series of such pushes.
+	// Sorted: the trader has clicked the header of 設定時間 (item 5), whose
+	// captions differ per task; the new task's row goes where the sort puts it.
 	int nSerial = 0;
-	auto fnHolding = [&](int nHeld) {
+	auto fnHolding = [&](int nHeld, bool bSorted) {
 		m_host.m_strUserID = "BP";
 		ITradeView* pView = OpenCurrent();
 		if (pView == nullptr)
@@ -658,6 +687,8 @@ void CBoundaryBench::SinglePush()
 		for (CTaskRecord* p : aryBook)
 			delete p;
 		m_host.Pump();
+		if (bSorted && !ClickHeader(pView, 5))
+			fprintf(stderr, "  the header click did not sort the current view\n");
 		std::vector<double> ary;
 		for (int i = 0; i < m_sz.nSinglePushes; i++)
 		{
@@ -672,11 +703,16 @@ void CBoundaryBench::SinglePush()
 		m_host.Pump();
 		return Median(ary);
 	};
-	double dLarge = 0, dSmall = 0;
-	Alternate([&] { return fnHolding(m_sz.nBookLarge); }, [&] { return fnHolding(m_sz.nBookSmall); }, &dLarge, &dSmall);
-	double dRatio = dLarge / dSmall;
-	Add("one push into " + std::to_string(m_sz.nBookLarge) + " tasks", dLarge,
-	    "one push into " + std::to_string(m_sz.nBookSmall), dSmall, dRatio, "<= 2x", dRatio <= 2);
+	for (bool bSorted : { false, true })
+	{
+		double dLarge = 0, dSmall = 0;
+		Alternate([&] { return fnHolding(m_sz.nBookLarge, bSorted); },
+		          [&] { return fnHolding(m_sz.nBookSmall, bSorted); }, &dLarge, &dSmall);
+		double dRatio = dLarge / dSmall;
+		const char* pszSorted = bSorted ? ", sorted" : "";
+		Add("one push into " + std::to_string(m_sz.nBookLarge) + " tasks" + pszSorted, dLarge,
+		    "one push into " + std::to_string(m_sz.nBookSmall) + pszSorted, dSmall, dRatio, "<= 2x", dRatio <= 2);
+	}
 }
 
 void CBoundaryBench::PushSeries()

@@ -531,6 +531,96 @@ TEST_F(HisViewTest, AReadOfALargeRangeAgainReplacesEveryRecord)
 	Release();
 }
 
+// A new read fills the records of the read it replaces again: whatever they
+// held before (longer or shorter texts, texts shared with other records,
+// attributes the new file leaves out, more records or fewer than now), the
+// rows and today's saved file are those of a fresh view reading the same
+// files.
+TEST_F(HisViewTest, ARereadGivesWhatAFreshViewReads)
+{
+	// Record i of a day in round r: every field, texts of lengths that
+	// change from round to round, some shared by many records, some
+	// escaped, a line feed, and attributes left out in some rounds.
+	auto fnLine = [](int nRound, int nDaysBack, int i) {
+		const __time32_t nHisSave = kNow - nDaysBack * kDay - i;
+		std::string strID = "P" + std::to_string(nDaysBack) + "-" + std::to_string(nRound) + "-" + std::to_string(i);
+		std::ostringstream os;
+		os << "<TaskRecord strRuleID='R" << (nRound == 1 ? i % 3 : i) << std::string((size_t)(nRound * 7 % 5), 'x') << "'"
+		   << " strTaskID='" << strID << "' nStatus='" << (i % 2 ? 8 : 16) << "'";
+		if (nRound != 2 || i % 3 != 0)
+			os << " strStatus='" << (i % 2 ? "已完成" : "已刪除") << std::string((size_t)nRound, '!') << "'";
+		os << " strAccount='" << (nRound == 1 ? "台北 9800123 王小明 長名" : "台北 98") << i % 4 << "'"
+		   << " strAccTradeID='A" << 1 + i % 2 << "' nAccType='0' nSetTime='" << nHisSave - 60 - i % 5 << "'"
+		   << " strTouchProdID='" << strID << "' strTYPE='" << (nRound == 0 ? "觸價" : "T&amp;" + std::to_string(i % 7)) << "'"
+		   << " strTouchCond='" << (nRound == 2 && i % 5 == 0 ? "量 &gt; 1000&#10;且 價 &lt; 2" : "成交價 >= 600.5") << "'";
+		if (nRound != 1)
+			os << " strTouchAct='買進 " << i % 3 << " 張'";
+		os << " strOrderProdID='" << 2330 + i % (nRound + 2) << "' strOrderCond='市價" << std::string((size_t)(i % 4), ' ') << "ROD'"
+		   << " strPursuePrice='" << i % 5 << "' strSeperate='" << 1 + i % 3 << "/" << 1 + i % 4 << "'"
+		   << " nSendCount='" << i % 9 << "' strRawSettingData='" << std::string((size_t)(nRound == 0 ? 90 : 3), 's') << i
+		   << "'";
+		if (nRound != 2)
+			os << " strRawRuleData='r=1&amp;k=" << i << ";t=許功蓋'";
+		os << " SetTimeFormat='x' nHisSaveTime='" << nHisSave << "' HisSaveFormat='x' />\n";
+		return os.str();
+	};
+	// Records per day (today, yesterday, the day before) in each round:
+	// fewer than the round before, then more.
+	const int aCounts[3][3] = { { 300, 200, 200 }, { 250, 260, 100 }, { 400, 330, 300 } };
+	auto fnWrite = [&](int nRound) {
+		for (int d = 0; d < 3; d++)
+		{
+			std::string strLines;
+			for (int i = 0; i < aCounts[nRound][d]; i++)
+				strLines += fnLine(nRound, d, i);
+			WriteTestFile(DayFile(kNow - d * kDay), DayXml(strLines));
+		}
+	};
+	// The visible cells of every row, and today's file as a save writes it
+	// (today's input is written again afterwards).
+	auto fnSeen = [&](std::vector<std::vector<std::string>>* pCells, std::string* pSaved) {
+		pCells->clear();
+		for (int r = 0; r < RowCount(); r++)
+		{
+			std::vector<std::string> aryRow;
+			for (int c = 3; c <= 13; c++)
+				aryRow.push_back(Cell(c, r));
+			pCells->push_back(aryRow);
+		}
+		const std::string strInput = ReadTestFile(DayFile(kNow));
+		m_pView->ReloadAccounts(FALSE);
+		*pSaved = ReadTestFile(DayFile(kNow));
+		WriteTestFile(DayFile(kNow), strInput);
+		// Saving on again; the range is read once more.
+		m_pView->ReloadAccounts(TRUE);
+		m_host.Pump();
+		ChooseAccount("全部帳號");
+	};
+
+	fnWrite(0);
+	Open();
+	Query(20261220, 20261222);
+	ASSERT_EQ(RowCount(), 700);
+	for (int nRound = 1; nRound < 3; nRound++)
+	{
+		SCOPED_TRACE(nRound);
+		fnWrite(nRound);
+		ClickQuery();
+		std::vector<std::vector<std::string>> aryCells, aryFresh;
+		std::string strSaved, strFresh;
+		fnSeen(&aryCells, &strSaved);
+		Release();
+		Open();
+		Query(20261220, 20261222);
+		fnSeen(&aryFresh, &strFresh);
+		ASSERT_EQ(aryCells.size(), (size_t)(aCounts[nRound][0] + aCounts[nRound][1] + aCounts[nRound][2]));
+		EXPECT_TRUE(aryCells == aryFresh);
+		EXPECT_TRUE(strSaved == strFresh);
+		if (nRound == 2)
+			EXPECT_NE(strSaved.find("strTouchCond='量 &gt; 1000&#10;且 價 &lt; 2'"), std::string::npos);
+	}
+}
+
 TEST_F(HisViewTest, ABrokenDayFileGivesNoRecordsAndOneTraceLine)
 {
 	struct Case
