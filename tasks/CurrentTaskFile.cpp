@@ -84,9 +84,9 @@ void CCurrentTaskLines::WriteDocument(const CString& strSaveTime, const CString&
 
 // A current task file's record as it is read: the rule ID and both raw data
 // (a value that cannot be read as text leaves the fields as far as they
-// were read), kept as a new record in the array (with a trace line when it
-// cannot be kept).
-template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAryTaskRec)
+// were read), kept as a new record of the blocks in the array (with a trace
+// line when it cannot be kept).
+template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks)
 {
 	CTaskRecord record;
 	try
@@ -98,15 +98,13 @@ template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAr
 	catch (...)
 	{
 	}
-	CTaskRecord* pCopy = NULL;
 	try
 	{
-		pCopy = new CTaskRecord(record);
-		pAryTaskRec->Add(pCopy);
+		// A record made that the array cannot take goes with the blocks.
+		pAryTaskRec->Add(pBlocks->New(record));
 	}
 	catch (...)
 	{
-		delete pCopy;
 		TraceLine("CViewTaskRecord::LoadData new CTaskRecord Exception", 0);
 	}
 }
@@ -116,34 +114,35 @@ template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAr
 class CCurrentTaskReading : public CTaskFileSink
 {
 public:
-	~CCurrentTaskReading() { Drop(); }
-
 	void OnRecord(const VT_XML_ATTRIBUTE* pAttrs, UINT nCount) override
 	{
 		CTaskFileAttrs attrs(pAttrs, nCount);
 		AddCurrentTask([&attrs](LPCTSTR lpszName, CString* pStr) { attrs.GetStringDef(lpszName, pStr, ""); },
-		               &m_aryRead);
+		               &m_aryRead, &m_blocks);
 	}
 	void Drop() override
 	{
-		for (int i = 0; i < m_aryRead.GetSize(); i++)
-			delete (CTaskRecord*)m_aryRead.GetAt(i);
 		m_aryRead.RemoveAll();
+		m_blocks.FreeAll();
 	}
-	// Hands the records over to the array.
-	void MoveTo(CPtrArray* pAryTaskRec)
+	// Hands the records over to the array and the blocks, whose records
+	// they replace.
+	void MoveTo(CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks)
 	{
+		pAryTaskRec->RemoveAll();
+		*pBlocks = std::move(m_blocks);
 		pAryTaskRec->Append(m_aryRead);
 		m_aryRead.RemoveAll();
 	}
 
 private:
 	CPtrArray m_aryRead;
+	CTaskRecordBlocks m_blocks;  // the records of m_aryRead
 };
 
-BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
+BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks)
 {
-	if (pAryTaskRec == NULL)
+	if (pAryTaskRec == NULL || pBlocks == NULL)
 		return FALSE;
 
 	static const TASKFILE_TRACE_LINES s_lines =
@@ -161,10 +160,7 @@ BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
 		return FALSE;
 
 	// Up to here a failure leaves the array as it was.
-	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
-		delete (CTaskRecord*)pAryTaskRec->GetAt(i);
-	pAryTaskRec->RemoveAll();
-	reading.MoveTo(pAryTaskRec);
+	reading.MoveTo(pAryTaskRec, pBlocks);
 
 	for (long i = 0; i < nodes.GetCount(); i++)
 	{
@@ -172,7 +168,7 @@ BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec)
 		if (pNode == NULL)
 			continue;
 		AddCurrentTask([pNode](LPCTSTR lpszName, CString* pStr) { GetAttrStringDef(pNode, lpszName, pStr, ""); },
-		               pAryTaskRec);
+		               pAryTaskRec, pBlocks);
 		pNode->Release();
 	}
 	return TRUE;

@@ -8,6 +8,7 @@
 
 #include "TaskRecord.h"
 #include "TaskFileLines.h"
+#include "TaskRecordBlocks.h"
 
 #include <afxcoll.h>
 #include <afxstr.h>
@@ -100,8 +101,8 @@ private:
 	std::vector<COPY> m_aryCopies;
 };
 
-// Reads a current task file into the array, which owns what it receives. A
-// file that cannot be read leaves the array as it was (with the reader's
-// trace line) and gives FALSE; otherwise the array's records are replaced by
-// the file's.
-BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec);
+// Reads a current task file into the array, whose records are those of the
+// blocks (which own them). A file that cannot be read leaves both as they
+// were (with the reader's trace line) and gives FALSE; otherwise the
+// records are freed and replaced by the file's.
+BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks);

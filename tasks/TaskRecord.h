@@ -12,6 +12,7 @@
 #include <afxtime.h>
 
 #include <cstddef>
+#include <cstdint>
 
 class CTaskRecord
 {
@@ -93,8 +94,12 @@ inline void PrefetchTaskRecord(const CTaskRecord* p)
 {
 	if (p == NULL)
 		return;
-	for (size_t n = 0; n < sizeof(CTaskRecord); n += 64)
-		__builtin_prefetch((const char*)p + n);
+	// Every cache line the record touches: one that does not start on a
+	// line's start reaches into one line more.
+	const uintptr_t nFirst = (uintptr_t)p & ~(uintptr_t)63;
+	const uintptr_t nLast = ((uintptr_t)p + sizeof(CTaskRecord) - 1) & ~(uintptr_t)63;
+	for (uintptr_t n = nFirst; n <= nLast; n += 64)
+		__builtin_prefetch((const void*)n);
 }
 
 // Before a writer's line of record i of its list (an array of CTaskRecord

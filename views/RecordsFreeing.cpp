@@ -116,3 +116,35 @@ void JoinRecordFrees()
 {
 	s_recordFrees.Join();
 }
+
+CRecordsFreedAlongside::CRecordsFreedAlongside(CTaskRecordBlocks&& blocks)
+	: m_blocks(std::move(blocks)), m_nNextBlock(0)
+{
+	if (CDayFilesAhead::CountThreads() > 1 && m_blocks.GetCount() >= kFreeOnThreadFrom)
+	{
+		try
+		{
+			m_thread = std::thread([this] { FreeBlocks(); });
+			return;
+		}
+		catch (...)
+		{
+		}
+	}
+	FreeBlocks();
+}
+
+CRecordsFreedAlongside::~CRecordsFreedAlongside()
+{
+	FreeBlocks();
+	if (m_thread.joinable())
+		m_thread.join();
+	m_blocks.FreeAll();
+}
+
+void CRecordsFreedAlongside::FreeBlocks() noexcept
+{
+	const size_t nBlocks = m_blocks.GetBlockCount();
+	for (size_t i = m_nNextBlock.fetch_add(1); i < nBlocks; i = m_nNextBlock.fetch_add(1))
+		m_blocks.FreeBlock(i);
+}

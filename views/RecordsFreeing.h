@@ -1,10 +1,9 @@
 // RecordsFreeing.h - freeing a read's records off the trader's path.
 //
 // A new read of the history's range replaces tens of thousands of records,
-// and freeing them costs a good part of the read; the current view's reload
-// with flag 0 drops as many loaded records before its save. The old records
-// are put aside (FreeRecordsLater) while the new ones are read (or the file
-// is saved), and handed to a thread of its own once that is done
+// and freeing them costs a good part of the read. The old records are put
+// aside (FreeRecordsLater) while the new ones are read, and handed to a
+// thread of its own once that is done
 // (StartRecordFrees), which only deletes them while the view paints and the
 // trader looks at the rows. Freeing them while the new records are made
 // would cost more than it saves: both would contend for the same heap. The
@@ -22,10 +21,17 @@
 // host use two), the records are freed at once on the calling thread, when
 // they are put aside; a small batch, or one for which no thread can be
 // started, is freed on the calling thread when the frees start.
+//
+// The current view's reload with flag 0 drops as many loaded records before
+// its save, which waits on the host and on the disk: they are freed beside
+// it and before the reload returns (CRecordsFreedAlongside, below).
 #pragma once
 
 #include "TaskRecord.h"
+#include "TaskRecordBlocks.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 // Puts the records aside to be freed (the caller gives them up).
@@ -34,3 +40,28 @@ void FreeRecordsLater(std::vector<CTaskRecord*>&& aryRecords);
 void StartRecordFrees();
 // Frees what is put aside and waits for every thread freeing records.
 void JoinRecordFrees();
+
+// Frees records made in blocks on a thread of its own beside the caller's
+// next work, for work that leaves a core idle much of its time (the save of
+// an account reload waits on the host and on the disk). When the object
+// goes, the calling thread frees the blocks the thread has not begun and
+// waits for the one it is freeing: the caller's call returns only once the
+// records are freed, and no thread outlives it. With one core, few
+// records, or when no thread can be started, they are freed at once.
+class CRecordsFreedAlongside
+{
+public:
+	explicit CRecordsFreedAlongside(CTaskRecordBlocks&& blocks);
+	~CRecordsFreedAlongside();
+
+private:
+	// Frees blocks not yet claimed by either thread.
+	void FreeBlocks() noexcept;
+
+	CTaskRecordBlocks m_blocks;        // the records to free
+	std::atomic<size_t> m_nNextBlock;  // the first block no thread has claimed
+	std::thread m_thread;
+
+	CRecordsFreedAlongside(const CRecordsFreedAlongside&) = delete;
+	CRecordsFreedAlongside& operator=(const CRecordsFreedAlongside&) = delete;
+};

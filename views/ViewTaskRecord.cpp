@@ -9,7 +9,7 @@
 //   rows .................................... AddRecord, FocusRow, UpdateTaskRecs
 //   in-cell buttons ......................... OnItemButtonClick
 //   the current task file ................... LoadTaskFile, SaveTaskFile, NoteTaskLines, LoadData, HasStoredTasks
-//   accounts ................................ ReloadAccounts, PutLoadedTaskRecsAside
+//   accounts ................................ ReloadAccounts
 #include "stdafx.h"
 #include "ViewTaskRecord.h"
 #include "DatReportRecord.h"
@@ -77,9 +77,8 @@ CViewTaskRecord::~CViewTaskRecord()
 
 void CViewTaskRecord::ClearLoadedTaskRecs()
 {
-	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
-		delete (CTaskRecord*)m_aryLoadedTaskRec.GetAt(i);
 	m_aryLoadedTaskRec.SetSize(0);
+	m_loadedTaskRecBlocks.FreeAll();
 }
 
 void CViewTaskRecord::DoDataExchange(CDataExchange* pDX)
@@ -557,7 +556,7 @@ BOOL CViewTaskRecord::LoadTaskFile()
 	// Only records just read go through the host's conversion: after a failed
 	// read the array keeps records that were converted when they were read,
 	// and converting them again would change them a second time.
-	if (!LoadData(strPath, &m_aryLoadedTaskRec))
+	if (!LoadData(strPath, &m_aryLoadedTaskRec, &m_loadedTaskRecBlocks))
 		return TRUE;
 
 	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
@@ -649,9 +648,9 @@ void CViewTaskRecord::NoteTaskLines(CCurrentTaskLines* pLines, BOOL bCopies)
 	}
 }
 
-BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec)
+BOOL CViewTaskRecord::LoadData(const CString& strPath, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks)
 {
-	return ReadCurrentTaskFile(strPath, pAryTaskRec);
+	return ReadCurrentTaskFile(strPath, pAryTaskRec, pBlocks);
 }
 
 BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
@@ -660,11 +659,9 @@ BOOL CViewTaskRecord::HasStoredTasks(const CString& strUserID)
 	if (!GetUserFilePath("CViewTaskRecord::HasStoredTasks", strUserID, CURRENT_TASK_FILE_NAME, &strPath))
 		return FALSE;
 	CPtrArray aryTaskRec;
-	LoadData(strPath, &aryTaskRec);
-	BOOL bHasRecords = aryTaskRec.GetSize() > 0;
-	for (int i = 0; i < aryTaskRec.GetSize(); i++)
-		delete (CTaskRecord*)aryTaskRec.GetAt(i);
-	return bHasRecords;
+	CTaskRecordBlocks blocks;
+	LoadData(strPath, &aryTaskRec, &blocks);
+	return aryTaskRec.GetSize() > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -677,33 +674,12 @@ BOOL CViewTaskRecord::ReloadAccounts(BOOL bFlag)
 
 	if (ITaskHandOver* pHandOver = GetTaskHandOver())
 		pHandOver->SyncHisTaskRecs();
-	// The loaded records leave the view before the base's reload, and are
-	// freed on a thread of their own once the reload (and its save) is
-	// done, also when it throws: freeing them meanwhile would contend with
-	// the save for the heap.
-	PutLoadedTaskRecsAside();
-	struct CStartFrees
-	{
-		~CStartFrees() { StartRecordFrees(); }
-	} startFrees;
-	return CTaskViewBase::ReloadAccounts(bFlag);
-}
-
-void CViewTaskRecord::PutLoadedTaskRecsAside()
-{
-	std::vector<CTaskRecord*> aryAside;
-	try
-	{
-		aryAside.reserve((size_t)m_aryLoadedTaskRec.GetSize());
-	}
-	catch (...)
-	{
-		ClearLoadedTaskRecs();
-		return;
-	}
-	for (int i = 0; i < m_aryLoadedTaskRec.GetSize(); i++)
-		if (m_aryLoadedTaskRec.GetAt(i) != NULL)
-			aryAside.push_back((CTaskRecord*)m_aryLoadedTaskRec.GetAt(i));
+	// The loaded records leave the view before the base's reload and are
+	// freed beside it, on a thread of their own: its save waits on the host
+	// and on the disk much of its time. The reload returns once they are
+	// freed, also when it throws. Nothing can reach them meanwhile: they are
+	// out of every list.
 	m_aryLoadedTaskRec.SetSize(0);
-	FreeRecordsLater(std::move(aryAside));
+	CRecordsFreedAlongside freeing(std::move(m_loadedTaskRecBlocks));
+	return CTaskViewBase::ReloadAccounts(bFlag);
 }

@@ -12,6 +12,7 @@
 #include "MenuButton.h"
 #include "ColorStatic.h"
 #include "SelAllEdit.h"
+#include "TaskRecordBlocks.h"
 
 class CCurrentTaskLines;
 
@@ -32,9 +33,13 @@ public:
 	CColorStatic  m_stcStock;            // the 股票 label
 	CSelAllEdit   m_edtStock;            // the stock input
 	CString       m_strProdID;           // product ID of the last stock query; empty = no filter
+	// The records of m_aryLoadedTaskRec are made in these blocks, which own
+	// them and free them all at once.
+	CTaskRecordBlocks m_loadedTaskRecBlocks;
 
-	// Reads a current task file into the array, which owns what it receives.
-	static BOOL LoadData(const CString& strPath, CPtrArray* pAryTaskRec);
+	// Reads a current task file into the array, whose records the blocks
+	// own (ReadCurrentTaskFile).
+	static BOOL LoadData(const CString& strPath, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks);
 	// The check behind the CheckData export: TRUE when the user's file holds
 	// at least one task record. Needs no view.
 	static BOOL HasStoredTasks(const CString& strUserID);
@@ -64,8 +69,6 @@ protected:
 	// bCopies: each line from copies of its task's texts taken just before
 	// its question (see SaveTaskFile).
 	void NoteTaskLines(CCurrentTaskLines* pLines, BOOL bCopies);
-	// Hands the loaded records to FreeRecordsLater; the list is left empty.
-	void PutLoadedTaskRecsAside();
 	void SelectAll();
 	void ClearAll();
 

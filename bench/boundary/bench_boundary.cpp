@@ -18,8 +18,13 @@
 // has not changed since it read or wrote it from what it holds, and the
 // query is to time a read.
 //   one push into 10,000 tasks             one push into 100 tasks
+//   the same with the view sorted by a     the same, 100 tasks
+//     header click on 設定時間
 //   10,000 pushes of new tasks             1,000 pushes
 //   10,000 pushes updating held tasks      1,000 pushes
+//   handing 10,000 finished tasks of       1,000 of 2,000
+//     20,000 over to history (the account
+//     reload with flag 0, both views open)
 //   saving the 100,000-record day file     write + fsync + rename of its bytes
 //   saving TaskRecord.xml, 100,000 tasks   write + fsync + rename of its bytes
 //     (with a host that answers the rule-data calls without logging them,
@@ -42,6 +47,7 @@
 #include "BoundaryRecords.h"
 
 #include <objbase.h>
+#include <xtpkit.h>
 
 #include <pugixml.hpp>
 
@@ -83,6 +89,7 @@ struct Sizes
 	int nBookLarge = 10000;    // tasks held for the large single push
 	int nPushesSmall = 1000;   // pushes of the small series
 	int nPushesLarge = 10000;  // pushes of the large series
+	int nHandOverLarge = 20000;  // tasks held for the large hand-over (half of them finished)
 	int nTaskFile = 100000;    // tasks of the saved TaskRecord.xml
 	int nSinglePushes = 50;    // single pushes timed per run (median of them)
 	int nCodepageBytes = 4 << 20;
@@ -478,11 +485,36 @@ private:
 		return si.nMax + 1;
 	}
 
+	// A trader's click on the header cell of the current view's column with
+	// the item index: the grid sorts its rows by it (a second click
+	// reverses). False when the grid is not sorted by it afterwards.
+	bool ClickHeader(ITradeView* pView, int nItemIndex)
+	{
+		HWND hGrid = ::GetDlgItem(pView->GetViewHwnd(), 1001);
+		CXTPReportControl* pGrid = nullptr;
+		{
+			// The grid's object is the module's: found through its state.
+			AFX_MAINTAIN_STATE2 state(::AfxGetModuleStateFor(::VtInstanceFromAddress(*(void**)pView)));
+			pGrid = DYNAMIC_DOWNCAST(CXTPReportControl, CWnd::FromHandlePermanent(hGrid));
+		}
+		CXTPReportColumn* pColumn = pGrid != nullptr ? pGrid->GetColumns()->Find(nItemIndex) : nullptr;
+		if (pColumn == nullptr)
+			return false;
+		POINT pt = pColumn->GetRect().CenterPoint();
+		::MapWindowPoints(hGrid, m_host.GetWindow(), &pt, 1);
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONDOWN, pt.x, pt.y, MK_LBUTTON);
+		m_host.Pump();
+		::VtInjectMouse(m_host.GetWindow(), WM_LBUTTONUP, pt.x, pt.y, 0);
+		m_host.Pump();
+		return pGrid->GetSortColumn() == pColumn;
+	}
+
 	void HistoryQueries();
 	void HistoryRange();
 	void HistoryOpen();
 	void SinglePush();
 	void PushSeries();
+	void HandOver();
 	void Saves();
 	void Arrival();
 	void Codepage();
@@ -640,8 +672,10 @@ void CBoundaryBench::SinglePush()
 {
 	// One push of one new task into a view that holds n tasks; the median of
 	// a series of such pushes.
+	// Sorted: the trader has clicked the header of 設定時間 (item 5), whose
+	// captions differ per task; the new task's row goes where the sort puts it.
 	int nSerial = 0;
-	auto fnHolding = [&](int nHeld) {
+	auto fnHolding = [&](int nHeld, bool bSorted) {
 		m_host.m_strUserID = "BP";
 		ITradeView* pView = OpenCurrent();
 		if (pView == nullptr)
@@ -653,6 +687,8 @@ void CBoundaryBench::SinglePush()
 		for (CTaskRecord* p : aryBook)
 			delete p;
 		m_host.Pump();
+		if (bSorted && !ClickHeader(pView, 5))
+			fprintf(stderr, "  the header click did not sort the current view\n");
 		std::vector<double> ary;
 		for (int i = 0; i < m_sz.nSinglePushes; i++)
 		{
@@ -667,11 +703,16 @@ void CBoundaryBench::SinglePush()
 		m_host.Pump();
 		return Median(ary);
 	};
-	double dLarge = 0, dSmall = 0;
-	Alternate([&] { return fnHolding(m_sz.nBookLarge); }, [&] { return fnHolding(m_sz.nBookSmall); }, &dLarge, &dSmall);
-	double dRatio = dLarge / dSmall;
-	Add("one push into " + std::to_string(m_sz.nBookLarge) + " tasks", dLarge,
-	    "one push into " + std::to_string(m_sz.nBookSmall), dSmall, dRatio, "<= 2x", dRatio <= 2);
+	for (bool bSorted : { false, true })
+	{
+		double dLarge = 0, dSmall = 0;
+		Alternate([&] { return fnHolding(m_sz.nBookLarge, bSorted); },
+		          [&] { return fnHolding(m_sz.nBookSmall, bSorted); }, &dLarge, &dSmall);
+		double dRatio = dLarge / dSmall;
+		const char* pszSorted = bSorted ? ", sorted" : "";
+		Add("one push into " + std::to_string(m_sz.nBookLarge) + " tasks" + pszSorted, dLarge,
+		    "one push into " + std::to_string(m_sz.nBookSmall) + pszSorted, dSmall, dRatio, "<= 2x", dRatio <= 2);
+	}
 }
 
 void CBoundaryBench::PushSeries()
@@ -758,6 +799,44 @@ void CBoundaryBench::PushSeries()
 	Add(std::to_string(m_sz.nPushesLarge) + " pushes updating held tasks", dUpdLarge,
 	    std::to_string(m_sz.nPushesSmall) + " pushes", dUpdSmall, dUpdLarge / dUpdSmall, szGoal,
 	    dUpdLarge / dUpdSmall <= dGoal);
+}
+
+void CBoundaryBench::HandOver()
+{
+	// The current view holds n tasks, every other one finished; the history
+	// view is open. The account reload with flag 0 hands the finished ones
+	// over: the history view takes them into today (and writes today's
+	// file), the current view drops them (and writes TaskRecord.xml). Each
+	// run has users of its own, so that today's file starts empty.
+	int nUser = 0;
+	auto fnHandOver = [&](int nHeld) {
+		m_host.m_strUserID = "BH" + std::to_string(nUser++);
+		ITradeView* pHis = OpenHistory();
+		ITradeView* pView = OpenCurrent();
+		if (pHis == nullptr || pView == nullptr)
+			return 0.0;
+		std::vector<CTaskRecord*> aryBook;
+		for (int i = 0; i < nHeld; i++)
+			aryBook.push_back(vtbench::NewOpenTask("H", i, nHeld, i % 2 == 0 ? 8 : 1));
+		m_host.Push(1, aryBook);
+		for (CTaskRecord* p : aryBook)
+			delete p;
+		m_host.Pump();
+		double t0 = Now();
+		pView->ReloadAccounts(FALSE);
+		double t = Now() - t0;
+		pView->ReloadAccounts(TRUE);
+		pView->Release();
+		pHis->Release();
+		m_host.Pump();
+		return t;
+	};
+	int nLarge = m_sz.nHandOverLarge, nSmall = m_sz.nHandOverLarge / 10;
+	double dLarge = 0, dSmall = 0;
+	Alternate([&] { return fnHandOver(nLarge); }, [&] { return fnHandOver(nSmall); }, &dLarge, &dSmall);
+	double dRatio = dLarge / dSmall;
+	Add("handing " + std::to_string(nLarge / 2) + " finished of " + std::to_string(nLarge) + " over", dLarge,
+	    std::to_string(nSmall / 2) + " of " + std::to_string(nSmall), dSmall, dRatio, "<= 11", dRatio <= 11);
 }
 
 void CBoundaryBench::Saves()
@@ -988,6 +1067,8 @@ void CBoundaryBench::RunAll()
 		SinglePush();
 	if (m_opt.Wants("series"))
 		PushSeries();
+	if (m_opt.Wants("handover"))
+		HandOver();
 	if (m_opt.Wants("save"))
 		Saves();
 	if (m_opt.Wants("arrival"))
@@ -1103,7 +1184,7 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,handover,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
 			        argv[0]);
 			return 2;
 		}
@@ -1118,6 +1199,7 @@ int main(int argc, char** argv)
 		sz.nBookLarge = 100;
 		sz.nPushesSmall = 10;
 		sz.nPushesLarge = 100;
+		sz.nHandOverLarge = 200;
 		sz.nTaskFile = 300;
 		sz.nSinglePushes = 3;
 		sz.nCodepageBytes = 64 << 10;

@@ -93,6 +93,8 @@ void FreeData(CStringData* d) {
 
 }  // namespace
 
+char* const vt::g_pchEmptyString = g_empty.chars;
+
 // --- Buffer management ---
 
 void CString::Init() { m_pchData = EmptyChars(); }
@@ -311,7 +313,6 @@ CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCSTR>(ps
 
 CString::CString(std::nullptr_t) { Init(); }
 
-CString::~CString() { Release(); }
 
 // --- Attributes ---
 

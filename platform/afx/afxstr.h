@@ -36,6 +36,11 @@
 
 #include "afxobj.h"
 
+// The characters of the empty buffer every empty CString points at.
+namespace vt {
+VT_API extern char* const g_pchEmptyString;
+}
+
 struct CStringData {
     std::atomic<long> nRefs;  // -1: locked (private to its one string), or the static empty buffer
     int nDataLength;          // bytes, without the terminator
@@ -59,7 +64,11 @@ public:
     CString(LPCWSTR lpch, int nLength);
     CString(const unsigned char* psz);
     CString(std::nullptr_t);
-    ~CString();
+    // Inline for the empty string, which holds no buffer: a record of
+    // many texts, most of them empty, is destroyed without a call for each.
+    ~CString() {
+        if (m_pchData != vt::g_pchEmptyString) Release();
+    }
 
     // --- Attributes and element access ---
     int GetLength() const { return GetData()->nDataLength; }

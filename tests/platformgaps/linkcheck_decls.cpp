@@ -394,7 +394,6 @@ __attribute__((weak)) void _ZN7CStringC1EPKDs();  // CString::CString(char16_t c
 __attribute__((weak)) void _ZN7CStringC1EPKDsi();  // CString::CString(char16_t const*, int)
 __attribute__((weak)) void _ZN7CStringC1EPKh();  // CString::CString(unsigned char const*)
 __attribute__((weak)) void _ZN7CStringC1EDn();  // CString::CString(decltype(nullptr))
-__attribute__((weak)) void _ZN7CStringD1Ev();  // CString::~CString()
 __attribute__((weak)) void _ZN7CString5EmptyEv();  // CString::Empty()
 __attribute__((weak)) void _ZNK7CString5GetAtEi();  // CString::GetAt(int) const
 __attribute__((weak)) void _ZN7CString5SetAtEic();  // CString::SetAt(int, char)
@@ -1097,6 +1096,8 @@ __attribute__((weak)) void _Z11LoadStringAP11HINSTANCE__jPci();  // LoadStringA(
 __attribute__((weak)) void _Z12VtFindStringP11HINSTANCE__j();  // VtFindString(HINSTANCE__*, unsigned int)
 __attribute__((weak)) void _Z20VtFindDialogTemplateP11HINSTANCE__j();  // VtFindDialogTemplate(HINSTANCE__*, unsigned int)
 __attribute__((weak)) void _Z12VtFindBitmapP11HINSTANCE__j();  // VtFindBitmap(HINSTANCE__*, unsigned int)
+// win/winsys.h
+__attribute__((weak)) void _Z13GetSystemInfoP12_SYSTEM_INFO();  // GetSystemInfo(_SYSTEM_INFO*)
 // win/wintime.h
 __attribute__((weak)) void _Z16VtSetCurrentTimei();  // VtSetCurrentTime(int)
 __attribute__((weak)) void _Z18VtSetAdvancingTimeii();  // VtSetAdvancingTime(int, int)
@@ -1871,7 +1872,6 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN7CStringC1EPKDsi,
     _ZN7CStringC1EPKh,
     _ZN7CStringC1EDn,
-    _ZN7CStringD1Ev,
     _ZN7CString5EmptyEv,
     _ZNK7CString5GetAtEi,
     _ZN7CString5SetAtEic,
@@ -2562,6 +2562,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _Z12VtFindStringP11HINSTANCE__j,
     _Z20VtFindDialogTemplateP11HINSTANCE__j,
     _Z12VtFindBitmapP11HINSTANCE__j,
+    _Z13GetSystemInfoP12_SYSTEM_INFO,
     _Z16VtSetCurrentTimei,
     _Z18VtSetAdvancingTimeii,
     _Z16VtUseSystemClockv,
@@ -3330,7 +3331,6 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CString::CString(char16_t const*, int)",
     "CString::CString(unsigned char const*)",
     "CString::CString(decltype(nullptr))",
-    "CString::~CString()",
     "CString::Empty()",
     "CString::GetAt(int) const",
     "CString::SetAt(int, char)",
@@ -4021,6 +4021,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "VtFindString(HINSTANCE__*, unsigned int)",
     "VtFindDialogTemplate(HINSTANCE__*, unsigned int)",
     "VtFindBitmap(HINSTANCE__*, unsigned int)",
+    "GetSystemInfo(_SYSTEM_INFO*)",
     "VtSetCurrentTime(int)",
     "VtSetAdvancingTime(int, int)",
     "VtUseSystemClock()",

@@ -1,9 +1,9 @@
 // Account reloads of the current view with a large book: the records a
-// reload with flag 0 drops are deleted by a worker of the module after the
-// reload has returned. Whatever the host does right after (a reload with
-// flag 1, a push, another view, closing the view, unloading the module)
-// must meet neither those records nor the worker; the sanitizer builds
-// watch the memory and the threads.
+// reload with flag 0 drops are deleted by a worker of the module beside the
+// reload's save. Whatever the host does right after (a reload with flag 1,
+// a push, another view, closing the view, unloading the module) must meet
+// neither those records nor the worker; the sanitizer builds watch the
+// memory and the threads.
 #include "taskfile_fixture.h"
 
 #include <dlfcn.h>
