@@ -89,6 +89,15 @@ int CModel::LocalDate(int t)
 	return (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday;
 }
 
+int CModel::LastSecondOfDay(int t)
+{
+	time_t tt = (time_t)t;
+	struct tm tmLocal;
+	::localtime_r(&tt, &tmLocal);
+	tmLocal.tm_hour = 23, tmLocal.tm_min = 59, tmLocal.tm_sec = 59;
+	return std::max(t, (int)::mktime(&tmLocal));
+}
+
 bool CModel::StatusEnables(int nStatus, int nButton)
 {
 	if (nButton == 3)

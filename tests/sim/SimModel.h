@@ -137,6 +137,8 @@ public:
 
 	static int LocalDate(int t);
 	static int Today(int t) { return LocalDate(t); }
+	// 23:59:59 of t's local day (t itself if it is later).
+	static int LastSecondOfDay(int t);
 	std::string UserOf(const MView& v) const { return v.bUser ? m_strHostUser : v.strFallbackID; }
 	static std::string CurFile(const std::string& strUser) { return strUser + "/TaskRecord.xml"; }
 	static std::string DayFile(const std::string& strUser, int nDate)

@@ -648,8 +648,25 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		s.Get(op.a, op.b != 0);
 		break;
 	case OP_RELEASE:
+	{
+		// Across midnight: the view's save takes one reading of the clock,
+		// the first of the release, so it writes the day before midnight.
+		// Not when both views are up: the release hands the finished tasks
+		// to the history, which reads its day, stamps every arrival and
+		// saves, each with a reading of its own.
+		bool bHandOver = m.m_cur.bAlive && m.m_his.bAlive;
+		if (op.c == 0 || s.apView[op.a] == nullptr || bHandOver)
+		{
+			s.Release(op.a, op.b != 0);
+			break;
+		}
+		m.m_nNow = CModel::LastSecondOfDay(m.m_nNow);
+		::VtSetAdvancingTime(m.m_nNow, 1);
 		s.Release(op.a, op.b != 0);
+		m.m_nNow = ::VtGetCurrentTime();
+		::VtSetCurrentTime(m.m_nNow);
 		break;
+	}
 	case OP_PUSH:
 		s.PushReal(op.a, op.b, aryRecs);
 		m.Push(op.a, op.b, aryRecs);
@@ -836,8 +853,49 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		CRect rc = pRecord != nullptr && pRecord->GetItem(0) != nullptr ? pRecord->GetItem(0)->GetCheckboxRect() : CRect();
 		if (rc.IsRectEmpty() || !rcItem.PtInRect(rc.CenterPoint()))
 			break;
-		s.Click(pGrid->GetSafeHwnd(), rc.CenterPoint());
-		m.CheckBox(nRow);
+		HWND hGrid = pGrid->GetSafeHwnd();
+		CPoint pt = rc.CenterPoint();
+		if (op.c == 0)
+		{
+			s.Click(hGrid, pt);
+			m.CheckBox(nRow);
+			break;
+		}
+		// A push between the press and the release: the release may toggle
+		// the box it was pressed on, as long as that task's row was neither
+		// refilled nor removed (its items are then new ones) and is still
+		// the row under the point, at the same index; or toggle nothing (the
+		// grid may drop a press when its rows are built again). Any other box
+		// must stay as it was.
+		std::string strPressed = TaskIDOf(pRecord);
+		s.Mouse(hGrid, pt, WM_LBUTTONDOWN);
+		s.PushReal(0, 1, aryRecs);
+		m.Push(0, 1, aryRecs);
+		s.Pump();
+		bool bRefilled = false;
+		for (const MRec& r : aryRecs)
+			bRefilled |= r.strTaskID == strPressed;
+		bool bSameRow = false;
+		if (CXTPReportControl* pGridNow = s.Grid(0))
+		{
+			AFX_MAINTAIN_STATE2 state(s.pState);
+			CXTPReportRow* pRowNow = pGridNow->HitTest(pt);
+			bSameRow = pRowNow != nullptr && pRowNow->GetIndex() == nRow && pRowNow->GetRecord() != nullptr &&
+			           TaskIDOf(pRowNow->GetRecord()) == strPressed;
+		}
+		s.Mouse(hGrid, pt, WM_LBUTTONUP);
+		std::vector<const MTask*> aryRows = m.m_cur.Rows();
+		if (bRefilled || !bSameRow || nRow >= (int)aryRows.size() || aryRows[nRow]->rec.strTaskID != strPressed)
+			break;
+		if (CXTPReportControl* pGridNow = s.Grid(0))
+		{
+			AFX_MAINTAIN_STATE2 state(s.pState);
+			CXTPReportRow* pRowNow = nRow < pGridNow->GetRows()->GetCount() ? pGridNow->GetRows()->GetAt(nRow) : nullptr;
+			CXTPReportRecordItem* pCheck = pRowNow != nullptr && pRowNow->GetRecord() != nullptr
+			                                   ? pRowNow->GetRecord()->GetItem(0) : nullptr;
+			if (pCheck != nullptr && (pCheck->IsChecked() != FALSE) != aryRows[nRow]->bChecked)
+				m.CheckBox(nRow);
+		}
 		break;
 	}
 	case OP_HEADER:
@@ -850,7 +908,17 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		CRect rc = pColumn != nullptr ? pColumn->GetRect() : CRect();
 		if (rc.IsRectEmpty() || !s.Visible(pGrid->GetSafeHwnd(), rc.CenterPoint(), 0))
 			break;
-		s.Click(pGrid->GetSafeHwnd(), rc.CenterPoint());
+		HWND hGrid = pGrid->GetSafeHwnd();
+		s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONDOWN);
+		if (op.c == 1)
+		{
+			// The header is not a row: a push between the press and the
+			// release changes nothing of the click.
+			s.PushReal(0, 1, aryRecs);
+			m.Push(0, 1, aryRecs);
+			s.Pump();
+		}
+		s.Mouse(hGrid, rc.CenterPoint(), WM_LBUTTONUP);
 		m.Header();
 		break;
 	}
@@ -991,16 +1059,7 @@ bool CRunner::Step(const Op& op, std::string& strError)
 		{
 		case 0: m.m_nNow += 1; break;
 		case 1: m.m_nNow += 2400; break;
-		case 2:
-		{
-			// To a second before midnight.
-			time_t t = m.m_nNow;
-			struct tm tmLocal;
-			::localtime_r(&t, &tmLocal);
-			tmLocal.tm_hour = 23, tmLocal.tm_min = 59, tmLocal.tm_sec = 59;
-			m.m_nNow = std::max(m.m_nNow, (int)::mktime(&tmLocal));
-			break;
-		}
+		case 2: m.m_nNow = CModel::LastSecondOfDay(m.m_nNow); break;   // to a second before midnight
 		case 3: m.m_nNow += 86400; break;
 		default: m.m_nNow += 30 * 86400; break;
 		}

@@ -39,7 +39,7 @@ struct KindInfo
 
 const KindInfo s_aKinds[OP_COUNT] = {
 	{ "get", 12, "view", "noservices", nullptr },
-	{ "release", 8, "view", "delete", nullptr },
+	{ "release", 8, "view", "delete", "midnight" },
 	{ "push", 53, "view", "type", nullptr },
 	{ "remove", 5, "task", "view", nullptr },
 	{ "setuserid", 3, "view", "user", nullptr },
@@ -48,8 +48,8 @@ const KindInfo s_aKinds[OP_COUNT] = {
 	{ "select", 12, "view", "item", nullptr },
 	{ "query", 10, "stock", nullptr, nullptr },
 	{ "click", 50, "row", "button", "between" },
-	{ "check", 12, "row", nullptr, nullptr },
-	{ "header", 5, nullptr, nullptr, nullptr },
+	{ "check", 12, "row", nullptr, "between" },
+	{ "header", 5, nullptr, nullptr, "between" },
 	{ "menu", 5, "item", nullptr, "duringmenu" },
 	{ "command", 14, "which", nullptr, "duringbox" },
 	{ "range", 10, "kind", nullptr, "between" },
@@ -114,7 +114,10 @@ void ReadRecs(Reader& r, Op& op, bool bLarge = false)
 
 int BookSize(int b)
 {
-	static const int s_anSizes[kBookSizes] = { 300, 1100, 2100, 4200 };
+	// The largest leaves some 4700 open tasks of its 6000 (two statuses of
+	// nine are finished), past the size from which TaskRecord.xml's lines
+	// are built on threads; a day of 4200 records is past it too.
+	static const int s_anSizes[kBookSizes] = { 300, 1100, 4200, 6000 };
 	return s_anSizes[b % kBookSizes];
 }
 
@@ -150,7 +153,7 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps, bool 
 		switch (op.kind)
 		{
 		case OP_GET: op.a = a % 2; op.b = b % 8 == 0; break;
-		case OP_RELEASE: op.a = a % 2; op.b = b % 4 == 0; break;
+		case OP_RELEASE: op.a = a % 2; op.b = b % 4 == 0; op.c = c % 4 == 0; break;
 		case OP_REFRESH: op.a = a % 2; break;
 		case OP_KEY: op.a = a % 2; op.b = b % 2; break;
 		case OP_PUSH:
@@ -181,7 +184,14 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps, bool 
 			if (op.c == 1)
 				ReadRecs(r, op);
 			break;
-		case OP_CHECK: case OP_HISCLICK: op.a = a; break;
+		case OP_CHECK: case OP_HEADER:
+			// Now and then the host pushes between the press and the release.
+			op.a = op.kind == OP_CHECK ? a : 0;
+			op.c = c % 4 == 0;
+			if (op.c)
+				ReadRecs(r, op);
+			break;
+		case OP_HISCLICK: op.a = a; break;
 		case OP_MENU: case OP_COMMAND:
 			// A push while the menu or a message box is up.
 			op.a = a % (op.kind == OP_MENU ? 3 : 4);

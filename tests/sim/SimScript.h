@@ -20,7 +20,9 @@ namespace sim {
 
 enum OpKind : uint8_t {
 	OP_GET,          // a = view (0 current, 1 history), b = 1: the host gives no services
-	OP_RELEASE,      // a = view, b = 1: the host deletes the object instead (virtual destructor)
+	OP_RELEASE,      // a = view, b = 1: the host deletes the object instead (virtual destructor);
+	                 // c = 1: the release starts a second before midnight on a clock that moves on a
+	                 // second at every reading (its save runs across midnight)
 	OP_PUSH,         // a = view, b = update type, recs (now and then a large push)
 	OP_REMOVE,       // a = task, b = view (WM_REMOVE_TASKREC)
 	OP_SETUSERID,    // a = view, b = user
@@ -32,8 +34,8 @@ enum OpKind : uint8_t {
 	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入); between press and release
 	                 // c = 1: the host pushes recs, c = 2: the grid loses the mouse capture;
 	                 // c = 3: released over another button of the row (刪 -> 啟 -> 停 -> 刪, 代入 -> 刪): nothing fires
-	OP_CHECK,        // a = row: click its check box
-	OP_HEADER,       // click the check column's header
+	OP_CHECK,        // a = row: click its check box; c = 1: the host pushes recs between press and release
+	OP_HEADER,       // click the check column's header; c = 1: the host pushes recs between press and release
 	OP_MENU,         // a = 0 全部選取, 1 全部取消, 2 cancel; c = 1: push recs while the menu is up
 	OP_COMMAND,      // a = 0 啟動選取, 1 停止選取, 2 刪除選取, 3 刪除已完成; c = 1: push recs while a box is up
 	OP_RANGE,        // a = range kind (history): set the pickers and press 查詢; c = 1: recs arrive
