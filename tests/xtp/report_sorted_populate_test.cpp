@@ -99,7 +99,23 @@ private:
             Records()->InsertAt(nAt, pRecord);
             break;
         }
-        case 3: {  // destroyed
+        case 3: {  // destroyed: one, or several at once
+            if (Pick(3) == 0) {
+                std::vector<int> aryAt;
+                std::string strIds;
+                for (int n = 1 + Pick(4); n-- > 0;) {
+                    int nAt = Pick(nCount);
+                    aryAt.push_back(nAt);
+                    int nId = static_cast<CTagRecord*>(Records()->GetAt(nAt))->m_nId;
+                    strIds += " #" + std::to_string(nId);
+                    m_setSelected.erase(nId);
+                    if (m_nFocusId == nId)
+                        m_nFocusId = -1;
+                }
+                Note("remove" + strIds);
+                Records()->RemoveAt(aryAt);
+                break;
+            }
             int nAt = Pick(nCount);
             int nId = static_cast<CTagRecord*>(Records()->GetAt(nAt))->m_nId;
             snprintf(sz, sizeof(sz), "remove #%d at %d", nId, nAt);
