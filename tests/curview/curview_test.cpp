@@ -655,42 +655,57 @@ TEST_F(CurViewTest, UpdateTypeFiveRemovesTheTasksAndANullArrayIsTraced)
 // rest in their order, rows and list (the list as the task file shows it).
 TEST_F(CurViewTest, AFinishedBatchTakesEachGivenTaskOnceAndKeepsTheRestInOrder)
 {
-	Open();
-	std::vector<Task> aryTasks;
+	struct CASE
+	{
+		const char* pszCase;
+		std::vector<int> aryGiven;  // tasks given, by number; -1: an ID no task has
+	};
+	const CASE aCases[] = {
+		{ "a few (one by one)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20 } },
+		{ "many (in one pass)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20, 1, 2, 4, 7, 9, 11, 13, 38, 37, 36, 6, 6, 8 } },
+	};
 	std::vector<std::string> aryIDs;
 	for (int i = 0; i < 40; i++)
 		aryIDs.push_back("T" + std::to_string(i));
-	for (int i = 0; i < 40; i++)  // T3, T10, T17, ... have no row
-		aryTasks.push_back({ aryIDs[(size_t)i].c_str(), 0, (__time32_t)(5000 - 10 * i), i % 7 == 3 ? "9" : "A1" });
-	Push(aryTasks);
-
-	std::vector<Task> aryGone;
-	std::set<int> setGone;
-	for (int i : { 5, 0, 5, 17, 12, 39, 24, 3, 31, 31, 20 })
+	for (const CASE& c : aCases)
 	{
-		aryGone.push_back({ aryIDs[(size_t)i].c_str() });
-		setGone.insert(i);
-	}
-	aryGone.push_back({ "NOPE" });
-	Push(aryGone, TASKREC_UPDATE_FINISHED);
+		SCOPED_TRACE(c.pszCase);
+		std::error_code ec;
+		fs::remove(UserFolder() / "TaskRecord.xml", ec);  // the first case's file
+		Open();
+		std::vector<Task> aryTasks;
+		for (int i = 0; i < 40; i++)  // T3, T10, T17, ... have no row
+			aryTasks.push_back({ aryIDs[(size_t)i].c_str(), 0, (__time32_t)(5000 - 10 * i), i % 7 == 3 ? "9" : "A1" });
+		Push(aryTasks);
 
-	Ids aryRows, aryList;
-	for (int i = 0; i < 40; i++)
-	{
-		if (setGone.count(i))
-			continue;
-		aryList.push_back(aryIDs[(size_t)i]);
-		if (i % 7 != 3)
-			aryRows.push_back(aryIDs[(size_t)i]);
-	}
-	EXPECT_EQ(Rows(), aryRows);
+		std::vector<Task> aryGone;
+		std::set<int> setGone;
+		for (int i : c.aryGiven)
+		{
+			aryGone.push_back({ i < 0 ? "NOPE" : aryIDs[(size_t)i].c_str() });
+			setGone.insert(i);
+		}
+		Push(aryGone, TASKREC_UPDATE_FINISHED);
 
-	Close();
-	std::string strText = ReadTestFile(UserFolder() / "TaskRecord.xml");
-	Ids aryInFile;
-	for (size_t nAt = strText.find("strRuleID='R-"); nAt != std::string::npos; nAt = strText.find("strRuleID='R-", nAt + 1))
-		aryInFile.push_back(strText.substr(nAt + 13, strText.find('\'', nAt + 13) - nAt - 13));
-	EXPECT_EQ(aryInFile, aryList);
+		Ids aryRows, aryList;
+		for (int i = 0; i < 40; i++)
+		{
+			if (setGone.count(i))
+				continue;
+			aryList.push_back(aryIDs[(size_t)i]);
+			if (i % 7 != 3)
+				aryRows.push_back(aryIDs[(size_t)i]);
+		}
+		EXPECT_EQ(Rows(), aryRows);
+
+		Close();
+		std::string strText = ReadTestFile(UserFolder() / "TaskRecord.xml");
+		Ids aryInFile;
+		for (size_t nAt = strText.find("strRuleID='R-"); nAt != std::string::npos;
+		     nAt = strText.find("strRuleID='R-", nAt + 1))
+			aryInFile.push_back(strText.substr(nAt + 13, strText.find('\'', nAt + 13) - nAt - 13));
+		EXPECT_EQ(aryInFile, aryList);
+	}
 }
 
 // ---------------------------------------------------------------------------
