@@ -22,6 +22,12 @@
 class CTaskRecordBlocks
 {
 public:
+	// Just over 64 KB of records a block. Freeing a block that large makes
+	// the heap gather the small buffers freed before it (the records'
+	// texts) on the thread that frees, instead of on the next thread to ask
+	// it for a large block. Below 128 KB, the size the heap maps on its own.
+	static const size_t kBlockRecords = (64 * 1024 + sizeof(CTaskRecord) - 1) / sizeof(CTaskRecord);
+
 	CTaskRecordBlocks() = default;
 	CTaskRecordBlocks(CTaskRecordBlocks&& other) noexcept;
 	// Frees what the object held, then takes the other's records.
@@ -43,9 +49,6 @@ public:
 	}
 
 private:
-	// About 45 KB of records a block: below the size the heap maps on its own.
-	static const size_t kBlockRecords = 256;
-
 	std::vector<CTaskRecord*> m_aryBlocks;  // the room of kBlockRecords records each; NULL once freed
 	size_t m_nInLast = 0;                   // the records made in the last block
 

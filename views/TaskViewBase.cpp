@@ -26,6 +26,9 @@
 #include "TraceSink.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CTaskViewBase, CDialog)
 
@@ -536,7 +539,17 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 		return FALSE;
 	}
 
-	if (pAryTaskID != NULL)
+	// Each ID given takes the first record of the list that carries it, if
+	// any, and then the first grid record that carries it. For a few IDs
+	// (a task the host removes) that is done ID by ID: the task ID index
+	// finds the record, and the grid is searched from its top. For many
+	// (the finished tasks handed over to history), searching the list and
+	// the grid for each would cost what both hold for every ID: the list and
+	// the grid are then walked once each, and a task given n times takes at
+	// most its first n records and, for each record taken, one grid record.
+	// Either way the same records and rows go, and the others keep their
+	// order.
+	if (pAryTaskID != NULL && pAryTaskID->GetSize() <= 16)
 	{
 		for (int i = 0; i < pAryTaskID->GetSize(); i++)
 		{
@@ -552,6 +565,59 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 			m_nTaskListChanges++;
 			if (IsValidRow(m_wndReport, nRowIndex))
 				m_wndReport.GetRecords()->RemoveAt(nRowIndex);
+		}
+	}
+	else if (pAryTaskID != NULL)
+	{
+		struct TAKE
+		{
+			int nGiven = 0;    // times the ID was given
+			int nRecords = 0;  // list records taken
+			int nRows = 0;     // grid records taken
+		};
+		std::unordered_map<std::string_view, TAKE, CTaskIdHash, std::equal_to<>> mapTake;
+		mapTake.reserve((size_t)pAryTaskID->GetSize());
+		for (int i = 0; i < pAryTaskID->GetSize(); i++)
+			mapTake[CTaskIdIndex::Key(pAryTaskID->ElementAt(i))].nGiven++;
+
+		m_taskIndex.Check(m_aryTaskRec);
+		int nKept = 0;
+		for (int i = 0; i < m_aryTaskRec.GetSize(); i++)
+		{
+			CTaskRecord* pRecord = (CTaskRecord*)m_aryTaskRec.GetAt(i);
+			if (pRecord != NULL)
+			{
+				auto it = mapTake.find(CTaskIdIndex::Key(pRecord->strTaskID));
+				if (it != mapTake.end() && it->second.nRecords < it->second.nGiven)
+				{
+					it->second.nRecords++;
+					m_taskIndex.Removed(pRecord->strTaskID);
+					delete pRecord;
+					m_nTaskListChanges++;
+					continue;
+				}
+			}
+			m_aryTaskRec.SetAt(nKept++, pRecord);
+		}
+		m_aryTaskRec.SetSize(nKept);
+
+		CXTPReportRecords* pRecords = m_wndReport.GetRecords();
+		if (pRecords != NULL)
+		{
+			std::vector<int> aryRows;
+			for (int i = 0; i < pRecords->GetCount(); i++)
+			{
+				const CDatReportRecord* pRecord = RowRecord(pRecords, i);
+				if (pRecord == NULL)
+					continue;
+				auto it = mapTake.find(CTaskIdIndex::Key(pRecord->m_strTaskID));
+				if (it != mapTake.end() && it->second.nRows < it->second.nRecords)
+				{
+					it->second.nRows++;
+					aryRows.push_back(i);
+				}
+			}
+			pRecords->RemoveAt(aryRows);
 		}
 	}
 

@@ -69,6 +69,11 @@ CViewHisTaskRecord::CViewHisTaskRecord()
 	: CTaskViewBase(NULL, NULL, 2)
 	, m_nRowLines(3)
 	, m_bSearchList(FALSE)
+	, m_bPutKnown(FALSE)
+	, m_nPutListPos(0)
+	, m_nPutRowPos(0)
+	, m_nPutHisTime(0)
+	, m_nPutSetTime(0)
 	, m_nParkedLines(3)
 {
 }
@@ -77,6 +82,11 @@ CViewHisTaskRecord::CViewHisTaskRecord(ITradeViewHost* pHost, CWnd* pParent, int
 	: CTaskViewBase(pHost, pParent, nViewType)
 	, m_nRowLines(3)
 	, m_bSearchList(FALSE)
+	, m_bPutKnown(FALSE)
+	, m_nPutListPos(0)
+	, m_nPutRowPos(0)
+	, m_nPutHisTime(0)
+	, m_nPutSetTime(0)
 	, m_nParkedLines(3)
 {
 }
@@ -362,12 +372,20 @@ int CViewHisTaskRecord::FindRowIndex(const CString* pStrTaskID)
 // Records of other days can carry the same task ID, and the first of them in
 // the list may be filtered out while a later one has a row: the row of the
 // record the list search found is known only by its pointer, never by the ID.
-int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord) const
+// A record has at most one row: the search may start anywhere (nFrom, where
+// the row is likely to be) and goes round to the rows before it.
+int CViewHisTaskRecord::FindRowOfRecord(const CTaskRecord* pRecord, int nFrom) const
 {
-	for (int i = 0; i < m_aryRowTaskRec.GetSize(); i++)
+	int nCount = (int)m_aryRowTaskRec.GetSize();
+	if (nFrom < 0 || nFrom > nCount)
+		nFrom = 0;
+	for (int i = nFrom; i < nCount; i++)
 		if (m_aryRowTaskRec.GetAt(i) == pRecord)
 			return i;
-	return (int)m_aryRowTaskRec.GetSize();
+	for (int i = 0; i < nFrom; i++)
+		if (m_aryRowTaskRec.GetAt(i) == pRecord)
+			return i;
+	return nCount;
 }
 
 void CViewHisTaskRecord::PutAside(CPtrArray& aryList)
@@ -463,12 +481,14 @@ BOOL CViewHisTaskRecord::UpdateTaskRecs(int nUpdateType, CPtrArray* pAryTaskRec)
 	// The list has just been read: for a few records a search of it costs
 	// less than the task ID index it would take to be built.
 	m_bSearchList = pAryTaskRec->GetSize() <= 16;
+	m_bPutKnown = FALSE;
 	for (int i = 0; i < pAryTaskRec->GetSize(); i++)
 	{
 		CTaskRecord* pRecord = (CTaskRecord*)pAryTaskRec->GetAt(i);
 		if (pRecord != NULL)
 			UpdateOneTaskRec(pRecord);
 	}
+	m_bPutKnown = FALSE;
 	m_bSearchList = FALSE;
 	SaveTaskFile();
 	return TRUE;
@@ -647,7 +667,7 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 			{
 				pOld = pRec;
 				nListIndex = i;
-				nRowIndex = FindRowOfRecord(pRec);
+				nRowIndex = FindRowOfRecord(pRec, m_nPutRowPos);
 			}
 		}
 	}
@@ -656,11 +676,12 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		// The row is the record's own (below), so the search walks no rows.
 		pOld = FindTaskRec(&pCopy->strTaskID, &nListIndex, NULL);
 		if (pOld != NULL)
-			nRowIndex = FindRowOfRecord(pOld);
+			nRowIndex = FindRowOfRecord(pOld, m_nPutRowPos);
 	}
 	if (pOld != NULL)
 	{
 		m_dayFileMemo.ForgetLent();  // pOld is freed
+		m_bPutKnown = FALSE;         // the record that takes its place may go ahead of fewer
 		m_aryTaskRec.SetAt(nListIndex, pCopy);
 		if (nRowIndex >= 0 && nRowIndex < m_aryRowTaskRec.GetSize())
 		{
@@ -677,14 +698,25 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		int nListPos = nCount;
 		int nRowPos = (int)m_aryRowTaskRec.GetSize();
 		BOOL bRowFound = FALSE;
-		for (int i = 0; i < nCount; i++)
+		// A batch lists its tasks newest first: each goes in behind the one
+		// before it, and the records ahead of that one need no second look.
+		int nFrom = 0;
+		int nRowFrom = 0;
+		if (m_bPutKnown && m_nPutListPos <= nCount &&
+		    (m_nPutHisTime > pCopy->nHisSaveTime ||
+		     (m_nPutHisTime == pCopy->nHisSaveTime && m_nPutSetTime >= pCopy->nSetTime)))
+		{
+			nFrom = m_nPutListPos;
+			nRowFrom = m_nPutRowPos;
+		}
+		for (int i = nFrom; i < nCount; i++)
 		{
 			CTaskRecord* pRec = (CTaskRecord*)m_aryTaskRec.GetAt(i);
 			if (pRec == NULL || !GoesAhead(pCopy, pRec))
 				continue;
 			if (nListPos == nCount)
 				nListPos = i;
-			int nRow = FindRowOfRecord(pRec);
+			int nRow = FindRowOfRecord(pRec, nRowFrom);
 			if (nRow >= 0 && nRow < m_aryRowTaskRec.GetSize())
 			{
 				nRowPos = nRow;
@@ -697,6 +729,11 @@ BOOL CViewHisTaskRecord::UpdateOneTaskRec(CTaskRecord* pRecord)
 		m_aryTaskRec.InsertAt(nListPos, pCopy);
 		m_taskIndex.Added(pCopy->strTaskID);
 		AddRecord(pCopy, TRUE, nRowPos);
+		m_bPutKnown = TRUE;
+		m_nPutListPos = nListPos;
+		m_nPutRowPos = nRowPos;
+		m_nPutHisTime = pCopy->nHisSaveTime;
+		m_nPutSetTime = pCopy->nSetTime;
 	}
 
 	if (m_wndReport.GetSafeHwnd() != NULL)

@@ -27,6 +27,15 @@ public:
 	CString   m_strRowHeightText;  // the text that sizes the rows; built when first needed
 	CDayFileMemo m_dayFileMemo;    // the day files as last read or written, while unchanged
 	BOOL m_bSearchList;            // UpdateOneTaskRec searches the list, not the task ID index
+	// While UpdateTaskRecs puts a batch in: where the batch's last new record
+	// went in the list and among the rows, and its two times. Every list
+	// record before that place goes ahead of it, so the next new record of
+	// the batch that does not go ahead of it is searched for from there.
+	BOOL       m_bPutKnown;
+	int        m_nPutListPos;
+	int        m_nPutRowPos;
+	__time32_t m_nPutHisTime;
+	__time32_t m_nPutSetTime;
 	CString   m_strListToday;      // "%Y%m%d" of today when the last read of the day files covered
 	                               // today (the task list then holds today's file), else empty
 	CString   m_strListUserID;     // the user whose day files the last read covered
@@ -58,7 +67,7 @@ public:
 	virtual BOOL LoadTaskFile();
 	virtual BOOL SaveTaskFile();
 	virtual int  FindRowIndex(const CString* pStrTaskID);
-	int          FindRowOfRecord(const CTaskRecord* pRecord) const;
+	int          FindRowOfRecord(const CTaskRecord* pRecord, int nFrom = 0) const;
 	virtual void ClearTaskRecs();
 
 	// Text services of the virtual record

@@ -22,6 +22,9 @@
 //     header click on 設定時間
 //   10,000 pushes of new tasks             1,000 pushes
 //   10,000 pushes updating held tasks      1,000 pushes
+//   handing 10,000 finished tasks of       1,000 of 2,000
+//     20,000 over to history (the account
+//     reload with flag 0, both views open)
 //   saving the 100,000-record day file     write + fsync + rename of its bytes
 //   saving TaskRecord.xml, 100,000 tasks   write + fsync + rename of its bytes
 //     (with a host that answers the rule-data calls without logging them,
@@ -86,6 +89,7 @@ struct Sizes
 	int nBookLarge = 10000;    // tasks held for the large single push
 	int nPushesSmall = 1000;   // pushes of the small series
 	int nPushesLarge = 10000;  // pushes of the large series
+	int nHandOverLarge = 20000;  // tasks held for the large hand-over (half of them finished)
 	int nTaskFile = 100000;    // tasks of the saved TaskRecord.xml
 	int nSinglePushes = 50;    // single pushes timed per run (median of them)
 	int nCodepageBytes = 4 << 20;
@@ -510,6 +514,7 @@ private:
 	void HistoryOpen();
 	void SinglePush();
 	void PushSeries();
+	void HandOver();
 	void Saves();
 	void Arrival();
 	void Codepage();
@@ -796,6 +801,44 @@ void CBoundaryBench::PushSeries()
 	    dUpdLarge / dUpdSmall <= dGoal);
 }
 
+void CBoundaryBench::HandOver()
+{
+	// The current view holds n tasks, every other one finished; the history
+	// view is open. The account reload with flag 0 hands the finished ones
+	// over: the history view takes them into today (and writes today's
+	// file), the current view drops them (and writes TaskRecord.xml). Each
+	// run has users of its own, so that today's file starts empty.
+	int nUser = 0;
+	auto fnHandOver = [&](int nHeld) {
+		m_host.m_strUserID = "BH" + std::to_string(nUser++);
+		ITradeView* pHis = OpenHistory();
+		ITradeView* pView = OpenCurrent();
+		if (pHis == nullptr || pView == nullptr)
+			return 0.0;
+		std::vector<CTaskRecord*> aryBook;
+		for (int i = 0; i < nHeld; i++)
+			aryBook.push_back(vtbench::NewOpenTask("H", i, nHeld, i % 2 == 0 ? 8 : 1));
+		m_host.Push(1, aryBook);
+		for (CTaskRecord* p : aryBook)
+			delete p;
+		m_host.Pump();
+		double t0 = Now();
+		pView->ReloadAccounts(FALSE);
+		double t = Now() - t0;
+		pView->ReloadAccounts(TRUE);
+		pView->Release();
+		pHis->Release();
+		m_host.Pump();
+		return t;
+	};
+	int nLarge = m_sz.nHandOverLarge, nSmall = m_sz.nHandOverLarge / 10;
+	double dLarge = 0, dSmall = 0;
+	Alternate([&] { return fnHandOver(nLarge); }, [&] { return fnHandOver(nSmall); }, &dLarge, &dSmall);
+	double dRatio = dLarge / dSmall;
+	Add("handing " + std::to_string(nLarge / 2) + " finished of " + std::to_string(nLarge) + " over", dLarge,
+	    std::to_string(nSmall / 2) + " of " + std::to_string(nSmall), dSmall, dRatio, "<= 11", dRatio <= 11);
+}
+
 void CBoundaryBench::Saves()
 {
 	// The history view's save of today's file: the account reload with flag
@@ -1024,6 +1067,8 @@ void CBoundaryBench::RunAll()
 		SinglePush();
 	if (m_opt.Wants("series"))
 		PushSeries();
+	if (m_opt.Wants("handover"))
+		HandOver();
 	if (m_opt.Wants("save"))
 		Saves();
 	if (m_opt.Wants("arrival"))
@@ -1139,7 +1184,7 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,handover,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
 			        argv[0]);
 			return 2;
 		}
@@ -1154,6 +1199,7 @@ int main(int argc, char** argv)
 		sz.nBookLarge = 100;
 		sz.nPushesSmall = 10;
 		sz.nPushesLarge = 100;
+		sz.nHandOverLarge = 200;
 		sz.nTaskFile = 300;
 		sz.nSinglePushes = 3;
 		sz.nCodepageBytes = 64 << 10;

@@ -357,6 +357,43 @@ private:
     std::vector<LastName> m_lastNames;
     std::vector<unsigned char> m_lastKeys;
     bool m_sameAsLast = false;             // the tag's names so far are those, in order
+    // The last value read at each place of a record's tag, as the file
+    // held it and as it was given: records repeat most of their values in
+    // the same places, and a value whose bytes and closing quote are those
+    // of the last one there is taken as that one was, without a scan. A
+    // place whose values keep changing (an ID, a time) is not compared for
+    // a while.
+    struct LastValue {
+        std::string key;  // the bytes between the quotes and the closing quote, zeros up to a multiple of 16
+        size_t len = 0;   // of the bytes between the quotes
+        std::string out;  // what was given, when it was converted
+        bool copied = false;
+        bool known = false;
+        int misses = 0;   // in a row
+        int skip = 0;     // values not to compare
+    };
+    std::vector<LastValue> m_lastValues;
+    bool sameValue(const LastValue& last, const unsigned char* q, const unsigned char* end) const
+    {
+        size_t n = last.len + 1;  // with the quote
+        if (static_cast<size_t>(end - q) < n)
+            return false;
+#ifdef __SSE2__
+        const unsigned char* key = reinterpret_cast<const unsigned char*>(last.key.data());
+        if (static_cast<size_t>(end - q) >= last.key.size()) {
+            for (size_t i = 0; i < n; i += 16) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+                unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+                unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+                if ((eq & want) != want)
+                    return false;
+            }
+            return true;
+        }
+#endif
+        return std::memcmp(q, last.key.data(), n) == 0;
+    }
 };
 
 // The file's next bytes, as UTF-8 for a UTF-16 file.
@@ -1021,9 +1058,47 @@ Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bo
             return kNo;
         unsigned char quote = *q++;
         a.raw = q;
-        Outcome o = value(q, end, quote, convert, a.at, a.len, a.copied);
-        if (o != kDone)
-            return o;
+        LastValue* last = nullptr;
+        if (convert) {
+            if (k >= m_lastValues.size())
+                m_lastValues.resize(k + 1);
+            last = &m_lastValues[k];
+        }
+        if (last != nullptr && last->known && last->skip == 0 && sameValue(*last, q, end)) {
+            // The last value at this place: the same outcome.
+            q += last->len + 1;
+            last->misses = 0;
+            a.copied = last->copied;
+            if (a.copied) {
+                a.at = m_out.size();
+                m_out.append(last->out);
+                a.len = last->out.size();
+            } else {
+                a.len = last->len;
+            }
+        } else {
+            Outcome o = value(q, end, quote, convert, a.at, a.len, a.copied);
+            if (o != kDone)
+                return o;
+            if (last != nullptr) {
+                if (last->skip > 0) {
+                    last->skip--;
+                } else {
+                    if (last->known && ++last->misses >= 4) {
+                        last->misses = 0;
+                        last->skip = 64;
+                    }
+                    size_t len = static_cast<size_t>(q - 1 - a.raw);
+                    last->key.assign(reinterpret_cast<const char*>(a.raw), len + 1);  // with the quote
+                    last->key.resize((len + 1 + 15) & ~size_t(15), 0);
+                    last->len = len;
+                    last->copied = a.copied;
+                    if (a.copied)
+                        last->out.assign(m_out, a.at, a.len);
+                    last->known = true;
+                }
+            }
+        }
         m_attrs.push_back(a);
     }
 }

@@ -300,6 +300,48 @@ void CXTPReportRecords::RemoveAt(int nIndex) {
         delete pRecord;
 }
 
+void CXTPReportRecords::RemoveAt(const std::vector<int>& aryGiven) {
+    if (m_bVirtual || aryGiven.empty())
+        return;
+    int nCount = (int)m_arrRecords.size();
+    std::vector<int> aryIndexes;
+    aryIndexes.reserve(aryGiven.size());
+    for (int nIndex : aryGiven)
+        if (nIndex >= 0 && nIndex < nCount)
+            aryIndexes.push_back(nIndex);
+    if (!std::is_sorted(aryIndexes.begin(), aryIndexes.end()))
+        std::sort(aryIndexes.begin(), aryIndexes.end());
+    aryIndexes.erase(std::unique(aryIndexes.begin(), aryIndexes.end()), aryIndexes.end());
+    if (aryIndexes.empty())
+        return;
+    // The kept records move down over the taken ones in one pass.
+    std::vector<CXTPReportRecord*> aryTaken;
+    aryTaken.reserve(aryIndexes.size());
+    size_t nNext = 0;
+    size_t nOut = (size_t)aryIndexes[0];
+    for (size_t i = nOut; i < (size_t)nCount; i++) {
+        if (nNext < aryIndexes.size() && (size_t)aryIndexes[nNext] == i) {
+            aryTaken.push_back(m_arrRecords[i]);
+            nNext++;
+        } else {
+            m_arrRecords[nOut++] = m_arrRecords[i];
+        }
+    }
+    m_arrRecords.resize(nOut);
+    IndexesStaleFrom(aryIndexes[0]);
+    for (size_t i = aryTaken.size(); i-- > 0;) {
+        CXTPReportRecord* pRecord = aryTaken[i];
+        m_nChanges++;
+        pRecord->m_pRecords = nullptr;
+        pRecord->m_nIndex = -1;
+        if (m_pControl != nullptr) {
+            m_pControl->OnRecordTaken(aryIndexes[i]);
+            m_pControl->OnRecordRemoved(pRecord);
+        }
+        delete pRecord;
+    }
+}
+
 void CXTPReportRecords::RemoveAll() {
     m_nChanges++;
     if (m_pControl != nullptr)

@@ -374,6 +374,11 @@ public:
     // Takes the record at the index out of the collection without destroying
     // it; the caller owns it. Null for an index out of range.
     CXTPReportRecord* TakeAt(int nIndex);
+    // Destroys the records at the indexes (as they stand before the call;
+    // repeats and indexes out of range are ignored), in one pass over the
+    // collection however many there are: what RemoveAt of each, the highest
+    // index first, gives.
+    void RemoveAt(const std::vector<int>& aryIndexes);
 
     BOOL IsVirtualMode() const { return m_bVirtual; }
     // Replaces the contents by one owned record serving nCount rows; the

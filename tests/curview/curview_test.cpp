@@ -25,6 +25,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -169,7 +170,8 @@ protected:
 		return DYNAMIC_DOWNCAST(CXTPReportControl, CWnd::FromHandlePermanent(::GetDlgItem(m_hView, 1001)));
 	}
 
-	int Push(std::initializer_list<Task> tasks, int nType = kPush)
+	int Push(std::initializer_list<Task> tasks, int nType = kPush) { return Push(std::vector<Task>(tasks), nType); }
+	int Push(const std::vector<Task>& tasks, int nType = kPush)
 	{
 		std::vector<std::unique_ptr<CTaskRecord>> aryOwned;
 		std::vector<CTaskRecord*> aryRecords;
@@ -576,6 +578,64 @@ TEST_F(CurViewTest, UpdateTypeFiveRemovesTheTasksAndANullArrayIsTraced)
 	CPtrArray* pNull = nullptr;
 	EXPECT_EQ(m_host.m_arySinks.back()->UpdateTaskRecs(kPush, pNull), 0);
 	EXPECT_TRUE(Logged("CTaskViewBase::UpdateTaskRecs pAry == NULL"));
+}
+
+// A batch of finished tasks takes each given task once, ignores IDs it does
+// not hold, takes tasks that have no row from the list only, and leaves the
+// rest in their order, rows and list (the list as the task file shows it).
+TEST_F(CurViewTest, AFinishedBatchTakesEachGivenTaskOnceAndKeepsTheRestInOrder)
+{
+	struct CASE
+	{
+		const char* pszCase;
+		std::vector<int> aryGiven;  // tasks given, by number; -1: an ID no task has
+	};
+	const CASE aCases[] = {
+		{ "a few (one by one)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20 } },
+		{ "many (in one pass)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20, 1, 2, 4, 7, 9, 11, 13, 38, 37, 36, 6, 6, 8 } },
+	};
+	std::vector<std::string> aryIDs;
+	for (int i = 0; i < 40; i++)
+		aryIDs.push_back("T" + std::to_string(i));
+	for (const CASE& c : aCases)
+	{
+		SCOPED_TRACE(c.pszCase);
+		std::error_code ec;
+		fs::remove(UserFolder() / "TaskRecord.xml", ec);  // the first case's file
+		Open();
+		std::vector<Task> aryTasks;
+		for (int i = 0; i < 40; i++)  // T3, T10, T17, ... have no row
+			aryTasks.push_back({ aryIDs[(size_t)i].c_str(), 0, (__time32_t)(5000 - 10 * i), i % 7 == 3 ? "9" : "A1" });
+		Push(aryTasks);
+
+		std::vector<Task> aryGone;
+		std::set<int> setGone;
+		for (int i : c.aryGiven)
+		{
+			aryGone.push_back({ i < 0 ? "NOPE" : aryIDs[(size_t)i].c_str() });
+			setGone.insert(i);
+		}
+		Push(aryGone, TASKREC_UPDATE_FINISHED);
+
+		Ids aryRows, aryList;
+		for (int i = 0; i < 40; i++)
+		{
+			if (setGone.count(i))
+				continue;
+			aryList.push_back(aryIDs[(size_t)i]);
+			if (i % 7 != 3)
+				aryRows.push_back(aryIDs[(size_t)i]);
+		}
+		EXPECT_EQ(Rows(), aryRows);
+
+		Close();
+		std::string strText = ReadTestFile(UserFolder() / "TaskRecord.xml");
+		Ids aryInFile;
+		for (size_t nAt = strText.find("strRuleID='R-"); nAt != std::string::npos;
+		     nAt = strText.find("strRuleID='R-", nAt + 1))
+			aryInFile.push_back(strText.substr(nAt + 13, strText.find('\'', nAt + 13) - nAt - 13));
+		EXPECT_EQ(aryInFile, aryList);
+	}
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -1028,6 +1029,83 @@ TEST_F(HisViewTest, ArrivalsOrderNewestFirstAndReplaceInPlace)
 	EXPECT_TRUE(std::is_sorted(aryPos.begin(), aryPos.end()));
 	EXPECT_NE(strText.find("strStatus='second'"), std::string::npos);
 	EXPECT_EQ(strText.find("strTaskID='C'", aryPos[3] + 1), std::string::npos);
+}
+
+// A large batch (the finished tasks handed over when the current view
+// closes) against a model of the list: a task already held is replaced in
+// place (and keeps a row only if it had one); a new one goes in front of
+// the first record it goes ahead of (a later record time, or the same and a
+// set time not earlier), else last, with a row if its account is shown.
+// Today's file lists the list. Batches list their tasks mostly newest first, with ties, older ones
+// in between, tasks already held and tasks of an account that has no row.
+TEST_F(HisViewTest, ALargeBatchGoesWhereTheListOrderPutsEachTask)
+{
+	struct MREC
+	{
+		std::string strID;
+		__time32_t nHis, nSet;
+		bool bShown;
+	};
+	std::mt19937 rng(23);
+	for (int nRound = 0; nRound < 8; nRound++)
+	{
+		SCOPED_TRACE(nRound);
+		std::vector<MREC> aryModel;
+		std::string strLines;
+		for (int i = 0; i < 12; i++)
+		{
+			std::string strID = "K" + std::to_string(i);
+			__time32_t nHis = kNow - kHour - 60 * i, nSet = kNow - kDay - 60 * (int)(rng() % 6);
+			bool bShown = i % 4 != 3;
+			strLines += Line(strID.c_str(), nHis, nSet, bShown ? "A1" : "9");
+			aryModel.push_back({ strID, nHis, nSet, bShown });
+		}
+		std::vector<CTaskRecord*> aryBatch;
+		__time32_t nSet = kNow - 100;
+		int nCount = 20 + (int)(rng() % 40);
+		for (int i = 0; i < nCount; i++)
+		{
+			int nKind = (int)(rng() % 10);
+			if (nKind < 6)
+				nSet -= (__time32_t)(rng() % 3) * 30;  // newest first, ties too
+			std::string strID = nKind == 9 ? "K" + std::to_string(rng() % 12) : "N" + std::to_string(i % (nCount - 3));
+			__time32_t nTime = nKind < 6 ? nSet : nKind < 8 ? nSet + (__time32_t)(rng() % 600) : kNow - kDay - 120;
+			bool bShown = nKind != 7;
+			aryBatch.push_back(Rec(strID.c_str(), nTime, bShown ? "A1" : "9"));
+
+			MREC m{ strID, kNow, nTime, bShown };
+			auto it = std::find_if(aryModel.begin(), aryModel.end(), [&](const MREC& x) { return x.strID == strID; });
+			if (it != aryModel.end())
+			{
+				// A replacement refills the old record's row, if it had one.
+				m.bShown = m.bShown && it->bShown;
+				*it = m;
+				continue;
+			}
+			it = std::find_if(aryModel.begin(), aryModel.end(), [&](const MREC& x) {
+				return m.nHis > x.nHis || (m.nHis == x.nHis && m.nSet >= x.nSet);
+			});
+			aryModel.insert(it, m);
+		}
+
+		WriteTestFile(DayFile(kNow), DayXml(strLines));
+		Open();
+		EXPECT_EQ(m_host.Push(5, aryBatch), 1);
+		std::vector<std::string> aryRows, aryList;
+		for (const MREC& m : aryModel)
+		{
+			if (m.bShown)
+				aryRows.push_back(m.strID);
+			aryList.push_back(m.strID);
+		}
+		EXPECT_EQ(Rows(), aryRows);
+		std::string strText = ReadTestFile(DayFile(kNow));
+		std::vector<std::string> aryInFile;
+		for (size_t nAt = strText.find("strTaskID='"); nAt != std::string::npos; nAt = strText.find("strTaskID='", nAt + 1))
+			aryInFile.push_back(strText.substr(nAt + 11, strText.find('\'', nAt + 11) - nAt - 11));
+		EXPECT_EQ(aryInFile, aryList);
+		Release();
+	}
 }
 
 TEST_F(HisViewTest, AnArrivalOfAnotherAccountIsKeptButShownOnlyUnderItsAccount)

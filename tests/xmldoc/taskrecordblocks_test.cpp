@@ -37,14 +37,15 @@ std::vector<CTaskRecord*> MakeRecords(CTaskRecordBlocks& blocks, int n, const CS
 TEST(TaskRecordBlocks, EveryRecordKeepsItsPlaceAndIsFreedOnce)
 {
 	const CString strShared("shared rule data");
-	// Around the block's size of 256 records.
-	for (int n : { 0, 1, 255, 256, 257, 1000 })
+	// Around the size of a block.
+	const int nBlock = (int)CTaskRecordBlocks::kBlockRecords;
+	for (int n : { 0, 1, nBlock - 1, nBlock, nBlock + 1, 3 * nBlock + 7 })
 	{
 		SCOPED_TRACE(n);
 		CTaskRecordBlocks blocks;
 		std::vector<CTaskRecord*> aryMade = MakeRecords(blocks, n, strShared);
 		EXPECT_EQ(blocks.GetCount(), (size_t)n);
-		EXPECT_EQ(blocks.GetBlockCount(), (size_t)(n + 255) / 256);
+		EXPECT_EQ(blocks.GetBlockCount(), (size_t)(n + nBlock - 1) / nBlock);
 		EXPECT_EQ(SharesOf(strShared), 1 + n);
 		for (int i = 0; i < n; i++)
 		{
@@ -68,7 +69,7 @@ TEST(TaskRecordBlocks, BlocksFreedOnTwoThreadsAtOnce)
 {
 	const CString strShared("shared");
 	CTaskRecordBlocks blocks;
-	MakeRecords(blocks, 256 * 7 + 9, strShared);
+	MakeRecords(blocks, (int)CTaskRecordBlocks::kBlockRecords * 7 + 9, strShared);
 	const size_t nBlocks = blocks.GetBlockCount();
 	ASSERT_EQ(nBlocks, 8u);
 	std::thread other([&] {

@@ -3,6 +3,9 @@
 // never reach a destroyed record.
 #include "xtp_test_util.h"
 
+#include <set>
+#include <vector>
+
 using namespace xtptest;
 
 namespace {
@@ -72,6 +75,55 @@ TEST_F(GridTest, RecordCollectionOwnsItsRecords) {
     delete m_pGrid;  // the control frees what it holds
     m_pGrid = nullptr;
     EXPECT_EQ(CCountedRecord::s_nAlive, 0);
+}
+
+// Removing many records at once leaves what RemoveAt of each, the highest
+// index first, leaves: the same records in the same order, the others
+// destroyed, and rows that follow at the next Populate with the focus kept.
+TEST_F(GridTest, RemovingRecordsAtManyIndexesAtOnceIsRemovingEachInTurn) {
+    AddThreeColumns();
+    struct Case {
+        const char* pszCase;
+        std::vector<int> aryIndexes;
+    };
+    const Case aCases[] = {
+        {"ascending", {0, 3, 4, 9}},
+        {"any order with repeats and indexes out of range", {7, -1, 2, 7, 10, 0, 5}},
+        {"every record", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"none", {}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pszCase);
+        CXTPReportRecords* pRecords = m_pGrid->GetRecords();
+        pRecords->RemoveAll();
+        CCountedRecord::s_nAlive = 0;
+        std::vector<CXTPReportRecord*> aryWant;
+        for (int i = 0; i < 10; i++)
+            aryWant.push_back(m_pGrid->AddRecord(new CCountedRecord()));
+        m_pGrid->Populate();
+        m_pGrid->SetFocusedRow(m_pGrid->GetRows()->GetAt(6));
+
+        std::set<int> setGone;
+        for (int n : c.aryIndexes)
+            if (n >= 0 && n < 10)
+                setGone.insert(n);
+        CXTPReportRecord* pFocused = setGone.count(6) ? nullptr : aryWant[6];
+        for (auto it = setGone.rbegin(); it != setGone.rend(); ++it)
+            aryWant.erase(aryWant.begin() + *it);
+
+        pRecords->RemoveAt(c.aryIndexes);
+        ASSERT_EQ(pRecords->GetCount(), (int)aryWant.size());
+        EXPECT_EQ(CCountedRecord::s_nAlive, (int)aryWant.size());
+        m_pGrid->Populate();
+        ASSERT_EQ(m_pGrid->GetRows()->GetCount(), (int)aryWant.size());
+        for (int i = 0; i < (int)aryWant.size(); i++) {
+            EXPECT_EQ(pRecords->GetAt(i), aryWant[(size_t)i]);
+            EXPECT_EQ(aryWant[(size_t)i]->GetIndex(), i);
+            EXPECT_EQ(m_pGrid->GetRows()->GetAt(i)->GetRecord(), aryWant[(size_t)i]);
+        }
+        CXTPReportRow* pFocusedRow = m_pGrid->GetFocusedRow();
+        EXPECT_EQ(pFocusedRow != nullptr ? pFocusedRow->GetRecord() : nullptr, pFocused);
+    }
 }
 
 TEST_F(GridTest, RecordItemsBelongToTheRecord) {
