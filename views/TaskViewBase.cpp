@@ -540,13 +540,34 @@ BOOL CTaskViewBase::ClearTaskRecAndReport(CStringArray* pAryTaskID)
 	}
 
 	// Each ID given takes the first record of the list that carries it, if
-	// any, and then the first grid record that carries it. Done ID by ID
-	// that is a search of the list and of the grid for each ID; here the
-	// list and the grid are each walked once, and a task given n times
-	// takes at most its first n records and, for each record taken, one
-	// grid record: the same records and rows go, and the others keep their
+	// any, and then the first grid record that carries it. For a few IDs
+	// (a task the host removes) that is done ID by ID: the task ID index
+	// finds the record, and the grid is searched from its top. For many
+	// (the finished tasks handed over to history), searching the list and
+	// the grid for each would cost what both hold for every ID: the list and
+	// the grid are then walked once each, and a task given n times takes at
+	// most its first n records and, for each record taken, one grid record.
+	// Either way the same records and rows go, and the others keep their
 	// order.
-	if (pAryTaskID != NULL && pAryTaskID->GetSize() > 0)
+	if (pAryTaskID != NULL && pAryTaskID->GetSize() <= 16)
+	{
+		for (int i = 0; i < pAryTaskID->GetSize(); i++)
+		{
+			CString strTaskID = pAryTaskID->GetAt(i);
+			int nListIndex = -1;
+			int nRowIndex = -1;
+			CTaskRecord* pRecord = FindTaskRec(&strTaskID, &nListIndex, &nRowIndex);
+			if (pRecord == NULL)
+				continue;
+			m_taskIndex.Removed(pRecord->strTaskID);
+			delete pRecord;
+			m_aryTaskRec.RemoveAt(nListIndex);
+			m_nTaskListChanges++;
+			if (IsValidRow(m_wndReport, nRowIndex))
+				m_wndReport.GetRecords()->RemoveAt(nRowIndex);
+		}
+	}
+	else if (pAryTaskID != NULL)
 	{
 		struct TAKE
 		{

@@ -239,6 +239,28 @@ char predefinedEntity(const unsigned char* name, size_t len)
     return 0;
 }
 
+// Whether the bytes from q (up to end) start with the n bytes of key, which
+// is followed by zeros up to a multiple of sixteen bytes (compared sixteen
+// at a time).
+inline bool startsWithKey(const unsigned char* q, const unsigned char* end, const unsigned char* key, size_t n)
+{
+#ifdef __SSE2__
+    size_t padded = (n + 15) & ~size_t(15);  // what the key holds
+    if (static_cast<size_t>(end - q) >= padded) {
+        for (size_t i = 0; i < padded; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+            unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            if ((eq & want) != want)
+                return false;
+        }
+        return true;
+    }
+#endif
+    return static_cast<size_t>(end - q) >= n && std::memcmp(q, key, n) == 0;
+}
+
 // ---------------------------------------------------------------------------
 
 enum Outcome {
@@ -357,6 +379,26 @@ private:
     std::vector<LastName> m_lastNames;
     std::vector<unsigned char> m_lastKeys;
     bool m_sameAsLast = false;             // the tag's names so far are those, in order
+    // The last value read at each place of a record's tag, as the file
+    // held it and as it was given: records repeat most of their values in
+    // the same places, and a value whose bytes and closing quote are those
+    // of the last one there is taken as that one was, without a scan. A
+    // place whose values keep changing (an ID, a time) is not compared for
+    // a while.
+    struct LastValue {
+        std::string key;  // the bytes between the quotes and the closing quote, zeros up to a multiple of 16
+        size_t len = 0;   // of the bytes between the quotes
+        std::string out;  // what was given, when it was converted
+        bool copied = false;
+        bool known = false;
+        int misses = 0;   // in a row
+        int skip = 0;     // values not to compare
+    };
+    std::vector<LastValue> m_lastValues;
+    bool sameValue(const LastValue& last, const unsigned char* q, const unsigned char* end) const
+    {
+        return startsWithKey(q, end, reinterpret_cast<const unsigned char*>(last.key.data()), last.len + 1);
+    }
 };
 
 // The file's next bytes, as UTF-8 for a UTF-16 file.
@@ -1021,9 +1063,47 @@ Outcome Reader::attributes(const unsigned char*& q, const unsigned char* end, bo
             return kNo;
         unsigned char quote = *q++;
         a.raw = q;
-        Outcome o = value(q, end, quote, convert, a.at, a.len, a.copied);
-        if (o != kDone)
-            return o;
+        LastValue* last = nullptr;
+        if (convert) {
+            if (k >= m_lastValues.size())
+                m_lastValues.resize(k + 1);
+            last = &m_lastValues[k];
+        }
+        if (last != nullptr && last->known && last->skip == 0 && sameValue(*last, q, end)) {
+            // The last value at this place: the same outcome.
+            q += last->len + 1;
+            last->misses = 0;
+            a.copied = last->copied;
+            if (a.copied) {
+                a.at = m_out.size();
+                m_out.append(last->out);
+                a.len = last->out.size();
+            } else {
+                a.len = last->len;
+            }
+        } else {
+            Outcome o = value(q, end, quote, convert, a.at, a.len, a.copied);
+            if (o != kDone)
+                return o;
+            if (last != nullptr) {
+                if (last->skip > 0) {
+                    last->skip--;
+                } else {
+                    if (last->known && ++last->misses >= 4) {
+                        last->misses = 0;
+                        last->skip = 64;
+                    }
+                    size_t len = static_cast<size_t>(q - 1 - a.raw);
+                    last->key.assign(reinterpret_cast<const char*>(a.raw), len + 1);  // with the quote
+                    last->key.resize((len + 1 + 15) & ~size_t(15), 0);
+                    last->len = len;
+                    last->copied = a.copied;
+                    if (a.copied)
+                        last->out.assign(m_out, a.at, a.len);
+                    last->known = true;
+                }
+            }
+        }
         m_attrs.push_back(a);
     }
 }
@@ -1251,23 +1331,7 @@ bool Reader::noDuplicates()
 bool Reader::isLastKey(size_t k, const unsigned char* q, const unsigned char* end) const
 {
     const LastName& last = m_lastNames[k];
-    const unsigned char* key = m_lastKeys.data() + last.at;
-    size_t n = last.len + 1;  // with the "="
-#ifdef __SSE2__
-    size_t padded = (n + 15) & ~size_t(15);  // what m_lastKeys holds of it
-    if (static_cast<size_t>(end - q) >= padded) {
-        for (size_t i = 0; i < padded; i += 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
-            unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-            unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-            if ((eq & want) != want)
-                return false;
-        }
-        return true;
-    }
-#endif
-    return static_cast<size_t>(end - q) >= n && std::memcmp(q, key, n) == 0;
+    return startsWithKey(q, end, m_lastKeys.data() + last.at, last.len + 1);  // with the "="
 }
 
 }  // namespace

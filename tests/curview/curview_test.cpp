@@ -545,6 +545,76 @@ TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilter
 	EXPECT_TRUE(bSorted);
 }
 
+// Once the trader has sorted the view by a header click, pushes of new
+// tasks, updates of held ones and finished tasks keep the rows where a sort
+// made afresh puts them: after every push the rows, the focused task and
+// the checked-row selection are read, the header is clicked twice (the
+// other direction, then back, each a sort of all rows) and must show the
+// same.
+TEST_F(CurViewTest, PushesIntoASortedViewGiveTheRowsOfAFreshSort)
+{
+	struct MTask { std::string strID; __time32_t nSetTime; int nVersion; };
+	std::vector<MTask> aryList;
+	auto fnPush = [&](const MTask& t, int nType) {
+		std::unique_ptr<CTaskRecord> p(NewTestRecord(t.strID.c_str(), 0, t.nSetTime, "A1", 0));
+		p->nSendCount = t.nVersion;
+		m_host.Push(nType, { p.get() });
+	};
+	auto fnState = [&] {
+		std::string s;
+		for (int i = 0; i < RowCount(); i++)
+			s += TaskIDOf(RowRecord(i)) + (Grid()->GetRows()->GetAt(i)->IsSelected() ? "*" : "") + " ";
+		CXTPReportRow* pFocused = Grid()->GetFocusedRow();
+		return s + "focus " + (pFocused != nullptr ? TaskIDOf(pFocused->GetRecord()) : "-");
+	};
+
+	Open();
+	std::mt19937 rng(20261225);
+	int nSerial = 0;
+	for (int i = 0; i < 30; i++)
+	{
+		aryList.push_back({ "B" + std::to_string(nSerial++), kNow - (__time32_t)(rng() % 20), (int)(rng() % 5) });
+		fnPush(aryList.back(), kPush);
+	}
+	m_host.Pump();
+	int nColumn = 5;  // 設定時間: times to the second, many equal
+	ClickHeader(nColumn);
+	for (int nStep = 0; nStep < 120; nStep++)
+	{
+		SCOPED_TRACE(nStep);
+		int nOp = (int)(rng() % 10);
+		if (nOp < 4)
+		{
+			aryList.push_back({ "N" + std::to_string(nSerial++), kNow - (__time32_t)(rng() % 20), (int)(rng() % 5) });
+			fnPush(aryList.back(), kPush);
+		}
+		else if (nOp < 8)
+		{
+			MTask& t = aryList[rng() % aryList.size()];
+			t.nVersion = (int)(rng() % 5);
+			fnPush(t, kPush);
+		}
+		else if (nOp < 9 && aryList.size() > 2)
+		{
+			size_t i = rng() % aryList.size();
+			fnPush(aryList[i], TASKREC_UPDATE_FINISHED);
+			aryList.erase(aryList.begin() + (std::ptrdiff_t)i);
+		}
+		else
+		{
+			nColumn = nColumn == 5 ? 14 : 5;  // 已送出: changed by the updates
+			ClickHeader(nColumn);
+		}
+		m_host.Pump();
+		ASSERT_EQ(RowCount(), (int)aryList.size());
+		std::string strPushed = fnState();
+		ClickHeader(nColumn);
+		ClickHeader(nColumn);
+		m_host.Pump();
+		ASSERT_EQ(fnState(), strPushed);
+	}
+}
+
 TEST_F(CurViewTest, RemoveTaskRecMessageRemovesTheTaskAndFreesTheRecord)
 {
 	Open();
@@ -585,42 +655,57 @@ TEST_F(CurViewTest, UpdateTypeFiveRemovesTheTasksAndANullArrayIsTraced)
 // rest in their order, rows and list (the list as the task file shows it).
 TEST_F(CurViewTest, AFinishedBatchTakesEachGivenTaskOnceAndKeepsTheRestInOrder)
 {
-	Open();
-	std::vector<Task> aryTasks;
+	struct CASE
+	{
+		const char* pszCase;
+		std::vector<int> aryGiven;  // tasks given, by number; -1: an ID no task has
+	};
+	const CASE aCases[] = {
+		{ "a few (one by one)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20 } },
+		{ "many (in one pass)", { 5, 0, 5, 17, 12, 39, 24, 3, -1, 31, 31, 20, 1, 2, 4, 7, 9, 11, 13, 38, 37, 36, 6, 6, 8 } },
+	};
 	std::vector<std::string> aryIDs;
 	for (int i = 0; i < 40; i++)
 		aryIDs.push_back("T" + std::to_string(i));
-	for (int i = 0; i < 40; i++)  // T3, T10, T17, ... have no row
-		aryTasks.push_back({ aryIDs[(size_t)i].c_str(), 0, (__time32_t)(5000 - 10 * i), i % 7 == 3 ? "9" : "A1" });
-	Push(aryTasks);
-
-	std::vector<Task> aryGone;
-	std::set<int> setGone;
-	for (int i : { 5, 0, 5, 17, 12, 39, 24, 3, 31, 31, 20 })
+	for (const CASE& c : aCases)
 	{
-		aryGone.push_back({ aryIDs[(size_t)i].c_str() });
-		setGone.insert(i);
-	}
-	aryGone.push_back({ "NOPE" });
-	Push(aryGone, TASKREC_UPDATE_FINISHED);
+		SCOPED_TRACE(c.pszCase);
+		std::error_code ec;
+		fs::remove(UserFolder() / "TaskRecord.xml", ec);  // the first case's file
+		Open();
+		std::vector<Task> aryTasks;
+		for (int i = 0; i < 40; i++)  // T3, T10, T17, ... have no row
+			aryTasks.push_back({ aryIDs[(size_t)i].c_str(), 0, (__time32_t)(5000 - 10 * i), i % 7 == 3 ? "9" : "A1" });
+		Push(aryTasks);
 
-	Ids aryRows, aryList;
-	for (int i = 0; i < 40; i++)
-	{
-		if (setGone.count(i))
-			continue;
-		aryList.push_back(aryIDs[(size_t)i]);
-		if (i % 7 != 3)
-			aryRows.push_back(aryIDs[(size_t)i]);
-	}
-	EXPECT_EQ(Rows(), aryRows);
+		std::vector<Task> aryGone;
+		std::set<int> setGone;
+		for (int i : c.aryGiven)
+		{
+			aryGone.push_back({ i < 0 ? "NOPE" : aryIDs[(size_t)i].c_str() });
+			setGone.insert(i);
+		}
+		Push(aryGone, TASKREC_UPDATE_FINISHED);
 
-	Close();
-	std::string strText = ReadTestFile(UserFolder() / "TaskRecord.xml");
-	Ids aryInFile;
-	for (size_t nAt = strText.find("strRuleID='R-"); nAt != std::string::npos; nAt = strText.find("strRuleID='R-", nAt + 1))
-		aryInFile.push_back(strText.substr(nAt + 13, strText.find('\'', nAt + 13) - nAt - 13));
-	EXPECT_EQ(aryInFile, aryList);
+		Ids aryRows, aryList;
+		for (int i = 0; i < 40; i++)
+		{
+			if (setGone.count(i))
+				continue;
+			aryList.push_back(aryIDs[(size_t)i]);
+			if (i % 7 != 3)
+				aryRows.push_back(aryIDs[(size_t)i]);
+		}
+		EXPECT_EQ(Rows(), aryRows);
+
+		Close();
+		std::string strText = ReadTestFile(UserFolder() / "TaskRecord.xml");
+		Ids aryInFile;
+		for (size_t nAt = strText.find("strRuleID='R-"); nAt != std::string::npos;
+		     nAt = strText.find("strRuleID='R-", nAt + 1))
+			aryInFile.push_back(strText.substr(nAt + 13, strText.find('\'', nAt + 13) - nAt - 13));
+		EXPECT_EQ(aryInFile, aryList);
+	}
 }
 
 // ---------------------------------------------------------------------------

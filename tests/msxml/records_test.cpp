@@ -126,7 +126,7 @@ std::string Doc(const std::string& records)
     return kHead + records + kTail;
 }
 
-const std::vector<std::string> kNames = {"a", "b", "c", "strTaskID", "nStatus", "v", "x"};
+const std::vector<std::string> kNames = {"a", "b", "c", "d", "e", "strTaskID", "nStatus", "v", "x"};
 
 // The text as UTF-16 bytes, little- or big-endian, with or without a
 // byte-order mark.
@@ -163,8 +163,21 @@ TEST(DomRecords, FilesOfTheTaskFileShapeReadAsTheDomReadsThem)
     for (int i = 0; i < 20000; i++)
         many += "<TaskRecord strTaskID='T" + std::to_string(i) + "' v='\xA4\xA4\xA4\xE5 &amp; &#10;" +
                 std::string(static_cast<size_t>(i % 97), 'z') + "' />\n";
+    // Records that repeat the last one's values in the same places, and
+    // then change them: in the other quote, one byte longer or shorter,
+    // converted values (entities, a CR LF pair, a big5 pair that reads as
+    // another), a place whose values keep changing and then repeat.
+    std::string repeats;
+    const char* const aSingle[] = {"x&amp;y", "x&amp;y", "q\"r", "x&amp;", "x&amp;yz", "\xA2\xCC\xA4\x51",
+                                   "\xA2\xCC\xA4\x51", "p\r\nq", "p\r\nq", "p\r\n", "", ""};
+    const char* const aDouble[] = {"x&amp;y", "x&amp;y&quot;", "it's", "it's", "\xA4\xA4", "\xA4\xA4\xA4\xA4"};
+    for (int i = 0; i < 300; i++)
+        repeats += std::string("<TaskRecord a='") + aSingle[i % 12] + "' b=\"" + aDouble[(i / 3) % 6] + "\" c='" +
+                   std::to_string(i) + "' d='" + (i % 90 < 70 ? std::string("same") : std::to_string(i)) + "' e=" +
+                   (i % 5 == 0 ? "\"v\"" : "'v'") + " />\n";
     const std::string cases[] = {
         Doc(""),
+        Doc(repeats),
         Doc("<TaskRecord a='1' b=\"2\" c='' />\n"),
         Doc("<TaskRecord/><TaskRecord a='x'/>\t\r\n  <TaskRecord  a='y'\n b='z'/>"),
         // Big5 text, a pair that reads back as another pair (U+5341 has two
