@@ -22,6 +22,7 @@
 //     header click on 設定時間
 //   10,000 pushes of new tasks             1,000 pushes
 //   10,000 pushes updating held tasks      1,000 pushes
+//   both series again with the view sorted by 設定時間 (--only series-sorted)
 //   handing 10,000 finished tasks of       1,000 of 2,000
 //     20,000 over to history (the account
 //     reload with flag 0, both views open)
@@ -513,7 +514,7 @@ private:
 	void HistoryRange();
 	void HistoryOpen();
 	void SinglePush();
-	void PushSeries();
+	void PushSeries(bool bSorted);
 	void HandOver();
 	void Saves();
 	void Arrival();
@@ -715,12 +716,13 @@ void CBoundaryBench::SinglePush()
 	}
 }
 
-void CBoundaryBench::PushSeries()
+void CBoundaryBench::PushSeries(bool bSorted)
 {
 	// n pushes of one record each into a fresh view: new IDs, then the same
 	// IDs again with a new status. Each push is timed on its own, so that the
 	// large series also shows what one push costs as the view fills: by
-	// tenths of the series, the median over the runs.
+	// tenths of the series, the median over the runs. Sorted: the trader has
+	// clicked the header of 設定時間 (item 5) before the first push.
 	double dNewLarge = 0, dNewSmall = 0, dUpdLarge = 0, dUpdSmall = 0;
 	std::vector<double> aryNewLarge, aryNewSmall, aryUpdLarge, aryUpdSmall;
 	const int kTenths = 10;
@@ -749,6 +751,8 @@ void CBoundaryBench::PushSeries()
 		ITradeView* pView = OpenCurrent();
 		if (pView == nullptr)
 			return;
+		if (bSorted && !ClickHeader(pView, 5))
+			fprintf(stderr, "  the header click did not sort the current view\n");
 		bool bLarge = nPushes == m_sz.nPushesLarge;
 		std::vector<CTaskRecord*> aryBook;
 		for (int i = 0; i < nPushes; i++)
@@ -780,8 +784,8 @@ void CBoundaryBench::PushSeries()
 	}
 	for (int nPhase = 0; nPhase < 2; nPhase++)
 	{
-		fprintf(stderr, "  %s: one push in the %d series, by tenths (us):", nPhase == 0 ? "new tasks" : "updates",
-		        m_sz.nPushesLarge);
+		fprintf(stderr, "  %s: one push in the %d series%s, by tenths (us):", nPhase == 0 ? "new tasks" : "updates",
+		        m_sz.nPushesLarge, bSorted ? ", sorted" : "");
 		for (int c = 0; c < kTenths; c++)
 			fprintf(stderr, " %.0f", Median(aryTenths[(size_t)(nPhase * kTenths + c)]) * 1e6);
 		fprintf(stderr, "\n");
@@ -794,10 +798,12 @@ void CBoundaryBench::PushSeries()
 	double dGoal = dScale * 1.1;
 	char szGoal[32];
 	snprintf(szGoal, sizeof szGoal, "<= %.0f", dGoal);
-	Add(std::to_string(m_sz.nPushesLarge) + " pushes of new tasks", dNewLarge, std::to_string(m_sz.nPushesSmall) + " pushes",
-	    dNewSmall, dNewLarge / dNewSmall, szGoal, dNewLarge / dNewSmall <= dGoal);
-	Add(std::to_string(m_sz.nPushesLarge) + " pushes updating held tasks", dUpdLarge,
-	    std::to_string(m_sz.nPushesSmall) + " pushes", dUpdSmall, dUpdLarge / dUpdSmall, szGoal,
+	std::string strSorted = bSorted ? ", sorted" : "";
+	Add(std::to_string(m_sz.nPushesLarge) + " pushes of new tasks" + strSorted, dNewLarge,
+	    std::to_string(m_sz.nPushesSmall) + " pushes" + strSorted, dNewSmall, dNewLarge / dNewSmall, szGoal,
+	    dNewLarge / dNewSmall <= dGoal);
+	Add(std::to_string(m_sz.nPushesLarge) + " pushes updating held tasks" + strSorted, dUpdLarge,
+	    std::to_string(m_sz.nPushesSmall) + " pushes" + strSorted, dUpdSmall, dUpdLarge / dUpdSmall, szGoal,
 	    dUpdLarge / dUpdSmall <= dGoal);
 }
 
@@ -1066,7 +1072,9 @@ void CBoundaryBench::RunAll()
 	if (m_opt.Wants("push"))
 		SinglePush();
 	if (m_opt.Wants("series"))
-		PushSeries();
+		PushSeries(false);
+	if (m_opt.Wants("series-sorted"))
+		PushSeries(true);
 	if (m_opt.Wants("handover"))
 		HandOver();
 	if (m_opt.Wants("save"))
@@ -1184,7 +1192,7 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,handover,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
+			fprintf(stderr, "usage: %s [--smoke] [--runs N] [--only query,range,open,push,series,series-sorted,handover,save,arrival,codepage] [--tasks N] [--mem [--shape NAME]]\n",
 			        argv[0]);
 			return 2;
 		}

@@ -239,6 +239,28 @@ char predefinedEntity(const unsigned char* name, size_t len)
     return 0;
 }
 
+// Whether the bytes from q (up to end) start with the n bytes of key, which
+// is followed by zeros up to a multiple of sixteen bytes (compared sixteen
+// at a time).
+inline bool startsWithKey(const unsigned char* q, const unsigned char* end, const unsigned char* key, size_t n)
+{
+#ifdef __SSE2__
+    size_t padded = (n + 15) & ~size_t(15);  // what the key holds
+    if (static_cast<size_t>(end - q) >= padded) {
+        for (size_t i = 0; i < padded; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+            unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            if ((eq & want) != want)
+                return false;
+        }
+        return true;
+    }
+#endif
+    return static_cast<size_t>(end - q) >= n && std::memcmp(q, key, n) == 0;
+}
+
 // ---------------------------------------------------------------------------
 
 enum Outcome {
@@ -375,24 +397,7 @@ private:
     std::vector<LastValue> m_lastValues;
     bool sameValue(const LastValue& last, const unsigned char* q, const unsigned char* end) const
     {
-        size_t n = last.len + 1;  // with the quote
-        if (static_cast<size_t>(end - q) < n)
-            return false;
-#ifdef __SSE2__
-        const unsigned char* key = reinterpret_cast<const unsigned char*>(last.key.data());
-        if (static_cast<size_t>(end - q) >= last.key.size()) {
-            for (size_t i = 0; i < n; i += 16) {
-                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
-                unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-                unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-                if ((eq & want) != want)
-                    return false;
-            }
-            return true;
-        }
-#endif
-        return std::memcmp(q, last.key.data(), n) == 0;
+        return startsWithKey(q, end, reinterpret_cast<const unsigned char*>(last.key.data()), last.len + 1);
     }
 };
 
@@ -1326,23 +1331,7 @@ bool Reader::noDuplicates()
 bool Reader::isLastKey(size_t k, const unsigned char* q, const unsigned char* end) const
 {
     const LastName& last = m_lastNames[k];
-    const unsigned char* key = m_lastKeys.data() + last.at;
-    size_t n = last.len + 1;  // with the "="
-#ifdef __SSE2__
-    size_t padded = (n + 15) & ~size_t(15);  // what m_lastKeys holds of it
-    if (static_cast<size_t>(end - q) >= padded) {
-        for (size_t i = 0; i < padded; i += 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
-            unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-            unsigned want = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-            if ((eq & want) != want)
-                return false;
-        }
-        return true;
-    }
-#endif
-    return static_cast<size_t>(end - q) >= n && std::memcmp(q, key, n) == 0;
+    return startsWithKey(q, end, m_lastKeys.data() + last.at, last.len + 1);  // with the "="
 }
 
 }  // namespace

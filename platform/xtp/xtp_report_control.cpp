@@ -20,9 +20,13 @@
 //   selection with their records, then AdjustScrollBars and a redraw. Rows
 //   that the last Populate built one per record are updated by the records'
 //   logged inserts and removals (PopulateByChanges: the work follows what
-//   changed, and a Populate after no change builds nothing); otherwise, and
-//   always while a sort column is set (items may have changed their order),
-//   every row is built again (linear in the records) and sorted. Layout and row heights wait
+//   changed, and a Populate after no change builds nothing). Rows sorted by
+//   a column are brought up to date the same way (PopulateSortedByChanges,
+//   xtp_report_sort.cpp): the rows of records that left are removed, and the
+//   rows of records inserted or whose items changed are put where the sort
+//   puts them. Otherwise (the first Populate, the records replaced, a record
+//   filtered, another sort column or direction, too many changes) every row
+//   is built again (linear in the records) and sorted. Layout and row heights wait
 //   for the paint, which measures only the rows it shows. A row keeps its
 //   measured height across Populate while its record's items are as they
 //   were (CXTPReportRecord::m_nItemsVersion) and the text font and the
@@ -172,16 +176,68 @@ void CXTPReportControl::SetVirtualMode(CXTPReportRecord* pVirtualRecord, int nCo
     InvalidateLayout();
 }
 
+namespace {
+// Changes logged between two Populates before the next one builds every row
+// instead: replaying more costs about what a full build does.
+const size_t kMostLoggedChanges = 64;
+}  // namespace
+
 void CXTPReportControl::OnRecordRemoved(CXTPReportRecord* pRecord) {
     if (m_pDownItem != nullptr && m_pDownItem->GetRecord() == pRecord)
         m_pDownItem = nullptr;
     InvalidateLayout();
+    if (!m_bRowsInStep || !m_bRowsSorted)
+        return;
+    // Taken out of the collection (it may be destroyed next): it is no
+    // longer to be placed, and its row is to go.
+    if (pRecord->m_bPlaceLogged) {
+        pRecord->m_bPlaceLogged = FALSE;
+        m_arrSortPlace.erase(std::find(m_arrSortPlace.begin(), m_arrSortPlace.end(), pRecord));
+    }
+    CXTPReportRow* pRow = pRecord->m_pRow;
+    if (pRow != nullptr && pRow->m_pRecord == pRecord && pRow->m_pControl == this && pRow->m_nIndex >= 0 &&
+        !pRow->m_bDropLogged) {
+        pRow->m_bDropLogged = TRUE;
+        m_arrSortDrops.push_back(pRow);
+        SortedLogFull();
+    }
+}
+
+void CXTPReportControl::OnRecordItemsChanged(CXTPReportRecord* pRecord) {
+    if (!m_bRowsInStep || !m_bRowsSorted || pRecord->m_bPlaceLogged || pRecord->GetRecords() != m_pRecords)
+        return;
+    pRecord->m_bPlaceLogged = TRUE;
+    m_arrSortPlace.push_back(pRecord);
+    SortedLogFull();
+}
+
+BOOL CXTPReportControl::SortedLogFull() {
+    if (m_arrSortDrops.size() + m_arrSortPlace.size() <= kMostLoggedChanges)
+        return FALSE;
+    m_bRowsInStep = FALSE;
+    ClearSortedLog();
+    return TRUE;
+}
+
+void CXTPReportControl::ClearSortedLog() {
+    // Logged records are in the collection and logged rows are in the rows
+    // (Populate alone destroys rows): both are alive.
+    for (CXTPReportRecord* pRecord : m_arrSortPlace)
+        pRecord->m_bPlaceLogged = FALSE;
+    for (CXTPReportRow* pRow : m_arrSortDrops)
+        pRow->m_bDropLogged = FALSE;
+    m_arrSortPlace.clear();
+    m_arrSortDrops.clear();
 }
 
 void CXTPReportControl::OnRecordInserted(int nIndex, CXTPReportRecord* pRecord) {
     if (!m_bRowsInStep)
         return;
-    if (m_arrRowChanges.size() >= 64) {
+    if (m_bRowsSorted) {
+        OnRecordItemsChanged(pRecord);  // its row is placed by its items
+        return;
+    }
+    if (m_arrRowChanges.size() >= kMostLoggedChanges) {
         m_bRowsInStep = FALSE;  // a full build is cheaper than the log
         m_arrRowChanges.clear();
         return;
@@ -190,9 +246,9 @@ void CXTPReportControl::OnRecordInserted(int nIndex, CXTPReportRecord* pRecord) 
 }
 
 void CXTPReportControl::OnRecordTaken(int nIndex) {
-    if (!m_bRowsInStep)
-        return;
-    if (m_arrRowChanges.size() >= 64) {
+    if (!m_bRowsInStep || m_bRowsSorted)
+        return;  // sorted rows: OnRecordRemoved, which names the record
+    if (m_arrRowChanges.size() >= kMostLoggedChanges) {
         m_bRowsInStep = FALSE;
         m_arrRowChanges.clear();
         return;
@@ -203,6 +259,7 @@ void CXTPReportControl::OnRecordTaken(int nIndex) {
 void CXTPReportControl::OnRecordsReplaced() {
     m_bRowsInStep = FALSE;
     m_arrRowChanges.clear();
+    ClearSortedLog();
 }
 
 void CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem* pItem) {
@@ -233,8 +290,8 @@ void CXTPReportControl::OnColumnsChanged() {
 // them all.
 BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int nOldFocus) {
     BOOL bVirtual = IsVirtualMode();
-    if (!m_bRowsInStep || bVirtual != m_bRowsVirtual || m_pSortColumn != nullptr)
-        return FALSE;  // a sort orders the rows by items that may have changed: they are all built again
+    if (!m_bRowsInStep || bVirtual != m_bRowsVirtual || m_pSortColumn != nullptr || m_bRowsSorted)
+        return FALSE;  // sorted rows: PopulateSortedByChanges
     auto& rows = m_pRows->m_arrRows;
     int nRecords = m_pRecords->GetCount();
 
@@ -311,6 +368,10 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
                     pRow->m_pRecord = nullptr;
                     delete pRow;
                 } else {
+                    // A record taken out keeps its selection, as a full build
+                    // keeps it: put back, its new row is selected.
+                    if (pRow->m_pRecord != nullptr && pRow->m_bSelected)
+                        pRow->m_pRecord->m_bSelectedMark = TRUE;
                     if (pRow->m_pRecord != nullptr && pRow->m_pRecord->m_pRow == pRow)
                         pRow->m_pRecord->m_pRow = nullptr;
                     pRow->m_pRecord = nullptr;
@@ -329,6 +390,7 @@ BOOL CXTPReportControl::PopulateByChanges(CXTPReportRecord* pFocusedRecord, int 
             t.pRow->m_nIndex = t.nIndex;
             CXTPReportRecord* pRecord = t.pRow->m_pRecord;
             pRecord->m_pRow = t.pRow;
+            t.pRow->m_bSelected = pRecord->m_bSelectedMark;
             pRecord->m_bSelectedMark = FALSE;
             bFiltered = bFiltered || pRecord->IsFiltered();
         }
@@ -357,7 +419,7 @@ void CXTPReportControl::Populate() {
     if (CXTPReportRow* pFocused = GetFocusedRow())
         pFocusedRecord = pFocused->m_pRecord;
     int nOldFocus = m_nFocusedRow;
-    if (PopulateByChanges(pFocusedRecord, nOldFocus)) {
+    if (PopulateSortedByChanges(pFocusedRecord) || PopulateByChanges(pFocusedRecord, nOldFocus)) {
         if (m_nSelectionAnchor >= (int)m_pRows->m_arrRows.size())
             m_nSelectionAnchor = -1;
         if (IsVirtualMode())
@@ -379,6 +441,7 @@ void CXTPReportControl::Populate() {
             pRow->m_pRecord->m_bSelectedMark = TRUE;
     }
 
+    ClearSortedLog();
     m_pScreenRows->Clear();
     m_pRows->Clear();
     m_nFocusedRow = -1;
@@ -430,8 +493,10 @@ void CXTPReportControl::Populate() {
     }
     m_pRows->IndexesValid();
     SortRows();
-    if (m_pSortColumn != nullptr)
-        m_bRowsInStep = FALSE;  // sorted rows follow their items, not the records' order
+    // Sorted rows are kept in step by the records whose items change.
+    m_bRowsSorted = m_pSortColumn != nullptr && !bVirtual;
+    m_pRowsSortColumn = m_pSortColumn;
+    m_bRowsSortIncreasing = m_bSortIncreasing;
     if (m_nSelectionAnchor >= (int)rows.size())
         m_nSelectionAnchor = -1;
     if (bVirtual)

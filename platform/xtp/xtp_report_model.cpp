@@ -45,7 +45,7 @@ void CXTPReportRecordItem::SetCaption(LPCTSTR lpszCaption) {
 
 void CXTPReportRecordItem::NoteChanged() {
     if (m_pRecord != nullptr)
-        m_pRecord->m_nItemsVersion++;
+        m_pRecord->NoteItemsChanged();
 }
 
 int CXTPReportRecordItem::Draw(XTP_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
@@ -167,7 +167,7 @@ CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* pItem) {
         return nullptr;
     pItem->m_pRecord = this;
     m_arrItems.push_back(pItem);
-    m_nItemsVersion++;
+    NoteItemsChanged();
     return pItem;
 }
 
@@ -193,9 +193,15 @@ void CXTPReportRecord::RemoveAll() {
     // item's destructor never sees itself in a half-emptied record.
     std::vector<CXTPReportRecordItem*> items;
     items.swap(m_arrItems);
-    m_nItemsVersion++;
+    NoteItemsChanged();
     for (CXTPReportRecordItem* pItem : items)
         delete pItem;
+}
+
+void CXTPReportRecord::NoteItemsChanged() {
+    m_nItemsVersion++;
+    if (m_pRecords != nullptr && !m_pRecords->IsVirtualMode() && m_pRecords->GetControl() != nullptr)
+        m_pRecords->GetControl()->OnRecordItemsChanged(this);
 }
 
 int CXTPReportRecord::GetIndex() const {
@@ -269,6 +275,7 @@ void CXTPReportRecords::InsertAt(int nIndex, CXTPReportRecord* pRecord) {
     pRecord->m_pRecords = this;
     pRecord->m_nIndex = nIndex;
     m_arrRecords.insert(m_arrRecords.begin() + nIndex, pRecord);
+    SetOrderAt(nIndex);
     m_nChanges++;
     if (nIndex == nOldCount && m_nIndexedBelow == nOldCount)
         m_nIndexedBelow = nOldCount + 1;  // appended: every index still holds
@@ -276,6 +283,73 @@ void CXTPReportRecords::InsertAt(int nIndex, CXTPReportRecord* pRecord) {
         IndexesStaleFrom(nIndex);
     if (m_pControl != nullptr)
         m_pControl->OnRecordInserted(nIndex, pRecord);
+}
+
+namespace {
+// Orders of records inserted at either end step by this much; an insert
+// between two records takes the middle of their orders. Orders stay within
+// +-kOrderBound, far from overflowing the sums below.
+const int64_t kOrderStep = (int64_t)1 << 32;
+const int64_t kOrderBound = (int64_t)1 << 62;
+}  // namespace
+
+void CXTPReportRecords::SetOrderAt(int nIndex) {
+    size_t n = m_arrRecords.size();
+    size_t i = (size_t)nIndex;
+    CXTPReportRecord* pRecord = m_arrRecords[i];
+    BOOL bPrev = i > 0, bNext = i + 1 < n;
+    int64_t nPrev = bPrev ? m_arrRecords[i - 1]->m_nOrder : 0;
+    int64_t nNext = bNext ? m_arrRecords[i + 1]->m_nOrder : 0;
+    if (!bPrev && !bNext)
+        pRecord->m_nOrder = 0;
+    else if (!bPrev && nNext - kOrderStep > -kOrderBound)
+        pRecord->m_nOrder = nNext - kOrderStep;
+    else if (!bNext && nPrev + kOrderStep < kOrderBound)
+        pRecord->m_nOrder = nPrev + kOrderStep;
+    else if (bPrev && bNext && nNext - nPrev >= 2)
+        pRecord->m_nOrder = nPrev + (nNext - nPrev) / 2;
+    else
+        SpreadOrdersAround(nIndex);
+}
+
+// No room for an order at the index: the records of a window around it are
+// given orders evenly spread between the orders just outside the window,
+// the window doubling until the room there is at least the square of the
+// records in it (so that the next inserts at the same place find room
+// between again for a while); with the whole collection in the window,
+// every record is numbered afresh.
+void CXTPReportRecords::SpreadOrdersAround(int nIndex) {
+    int64_t n = (int64_t)m_arrRecords.size();
+    for (int64_t w = 16;; w *= 2) {
+        int64_t lo = std::max<int64_t>(0, nIndex - w), hi = std::min<int64_t>(n, nIndex + w + 1);
+        int64_t nCount = hi - lo;
+        if (lo == 0 && hi == n) {
+            for (int64_t i = 0; i < n; i++)
+                m_arrRecords[(size_t)i]->m_nOrder = (i - n / 2) * kOrderStep;
+            return;
+        }
+        // One side of the window may be the end of the collection, where
+        // there is room at a step per record.
+        int64_t nLow, nHigh;
+        if (lo == 0) {
+            nHigh = m_arrRecords[(size_t)hi]->m_nOrder;
+            nLow = nHigh - (nCount + 1) * kOrderStep;
+        } else if (hi == n) {
+            nLow = m_arrRecords[(size_t)lo - 1]->m_nOrder;
+            nHigh = nLow + (nCount + 1) * kOrderStep;
+        } else {
+            nLow = m_arrRecords[(size_t)lo - 1]->m_nOrder;
+            nHigh = m_arrRecords[(size_t)hi]->m_nOrder;
+        }
+        if (nLow <= -kOrderBound || nHigh >= kOrderBound)
+            continue;  // too near the bound: a wider window, at last the whole collection
+        int64_t nStep = (nHigh - nLow) / (nCount + 1);
+        if (nStep < std::max<int64_t>(nCount, 2))
+            continue;
+        for (int64_t i = 0; i < nCount; i++)
+            m_arrRecords[(size_t)(lo + i)]->m_nOrder = nLow + (i + 1) * nStep;
+        return;
+    }
 }
 
 CXTPReportRecord* CXTPReportRecords::TakeAt(int nIndex) {

@@ -2,15 +2,22 @@
 //
 //   captions ......... XTPCompareCaptions: numbers, dates and times, text
 //   items ............ CXTPReportRecordItem::Compare, the number item's
-//   control .......... SetSortColumn, SortRows (run by Populate), the header
-//                      click that sets or reverses the sort
+//   control .......... SetSortColumn, SortRows (run by a full Populate), the
+//                      header click that sets or reverses the sort,
+//                      PopulateSortedByChanges (the sorted rows kept in step)
 //
 // Call flow: a click on a sortable column's header -> OnHeaderClickSort ->
 // SetSortColumn (the same column again: the other direction) -> Populate,
 // which builds the rows in record order and then SortRows: a stable sort of
 // the rows by the items of the sort column, so rows whose items compare
-// equal keep their record order, and a record added while a sort is set
-// lands in its sorted place at the next Populate.
+// equal keep their record order. Later Populates with the same sort take
+// only the records that changed since: PopulateSortedByChanges removes the
+// rows of records that left the collection and of records whose items
+// changed, and puts the row of each record inserted or changed where the
+// full sort would (a binary search by SortsBefore: the same comparison, ties
+// by the records' order, which CXTPReportRecord::m_nOrder tells without
+// numbering the records). A record added while a sort is set thus lands in
+// its sorted place at the next Populate at the cost of what changed.
 #include "xtpreport.h"
 
 #include <algorithm>
@@ -206,6 +213,182 @@ void CXTPReportControl::OnHeaderClickSort(CXTPReportColumn* pColumn) {
     SetTopRow(0);
 }
 
+namespace {
+
+// The sort's comparison of two rows' records by the column's items (a
+// missing record or item as an empty one).
+int CompareByColumn(CXTPReportColumn* pColumn, CXTPReportRecord* pRecordA, CXTPReportRecord* pRecordB) {
+    CXTPReportRecordItem* pA = pRecordA != nullptr ? pRecordA->GetItem(pColumn) : nullptr;
+    CXTPReportRecordItem* pB = pRecordB != nullptr ? pRecordB->GetItem(pColumn) : nullptr;
+    if (pA != nullptr)
+        return pA->Compare(pColumn, pB);
+    return pB != nullptr ? -pB->Compare(pColumn, nullptr) : 0;
+}
+
+using SortKeys = std::unordered_map<const CXTPReportRecordItem*, CaptionKey>;
+
+// Caption keys made once per item while a sort or a placement runs.
+struct KeysInUse {
+    explicit KeysInUse(SortKeys* p) { g_pSortKeys = p; }
+    ~KeysInUse() { g_pSortKeys = nullptr; }
+    KeysInUse(const KeysInUse&) = delete;
+    KeysInUse& operator=(const KeysInUse&) = delete;
+};
+
+}  // namespace
+
+BOOL CXTPReportControl::SortsBefore(CXTPReportRecord* pA, CXTPReportRecord* pB) const {
+    int n = CompareByColumn(m_pSortColumn, pA, pB);
+    if (n != 0)
+        return m_bSortIncreasing ? n < 0 : n > 0;
+    return pA->m_nOrder < pB->m_nOrder;
+}
+
+// Brings rows sorted by the current sort column and direction up to date by
+// the records that left, came or changed since the last Populate, with what
+// a full build and sort would give: the same rows in the same order, focus
+// and selection with their records, the anchor dropped as the sort drops
+// it. FALSE when the rows are not sorted and in step, or a record to place
+// is filtered: the caller builds them all.
+BOOL CXTPReportControl::PopulateSortedByChanges(CXTPReportRecord* pFocusedRecord) {
+    if (!m_bRowsInStep || !m_bRowsSorted)
+        return FALSE;
+    if (IsVirtualMode() || m_pSortColumn == nullptr || m_pSortColumn != m_pRowsSortColumn ||
+        m_bSortIncreasing != m_bRowsSortIncreasing || !m_pSortColumn->IsSortable() ||
+        m_pColumns->IndexOf(m_pSortColumn) < 0)
+        return FALSE;
+    for (CXTPReportRecord* pRecord : m_arrSortPlace)
+        if (pRecord->IsFiltered())
+            return FALSE;
+
+    for (CXTPReportRow* pRow : m_pScreenRows->m_arrRows)
+        pRow->m_rcRow.SetRectEmpty();
+    m_pScreenRows->Clear();
+    m_nDownRow = -1;
+
+    auto& rows = m_pRows->m_arrRows;
+    SortKeys keys;
+    KeysInUse inUse(&keys);
+    auto fnOwnRow = [this](CXTPReportRecord* pRecord) {
+        CXTPReportRow* pRow = pRecord->m_pRow;
+        return pRow != nullptr && pRow->m_pRecord == pRecord && pRow->m_pControl == this ? pRow : nullptr;
+    };
+
+    // The rows to take out: those of records that left, and those of records
+    // to place that do not stand between two rows that stay where they are.
+    size_t nOut = m_arrSortDrops.size();
+    CXTPReportRow* pFirstOut = nOut > 0 ? m_arrSortDrops[0] : nullptr;
+    for (CXTPReportRecord* pRecord : m_arrSortPlace) {
+        CXTPReportRow* pRow = fnOwnRow(pRecord);
+        if (pRow == nullptr || pRow->m_nIndex < 0 || pRow->m_bDropLogged)
+            continue;
+        int nAt = m_pRows->IndexOf(pRow);
+        if (nAt < 0)
+            continue;
+        auto fnStays = [&](int i) {
+            CXTPReportRecord* p = rows[(size_t)i]->m_pRecord;
+            return !rows[(size_t)i]->m_bDropLogged && p != nullptr && !p->m_bPlaceLogged;
+        };
+        BOOL bPrevOk = nAt == 0 || (fnStays(nAt - 1) && SortsBefore(rows[(size_t)nAt - 1]->m_pRecord, pRecord));
+        BOOL bNextOk = nAt + 1 == (int)rows.size() ||
+                       (fnStays(nAt + 1) && SortsBefore(pRecord, rows[(size_t)nAt + 1]->m_pRecord));
+        if (bPrevOk && bNextOk)
+            continue;  // still in its place: nothing moves
+        pRow->m_bDropLogged = TRUE;
+        if (nOut++ == 0)
+            pFirstOut = pRow;
+    }
+    if (nOut == 1) {
+        int nAt = m_pRows->IndexOf(pFirstOut);
+        if (nAt >= 0) {
+            rows.erase(rows.begin() + nAt);
+            m_pRows->IndexesStaleFrom(nAt);
+        }
+        pFirstOut->m_bDropLogged = FALSE;
+        pFirstOut->m_nIndex = -1;
+    } else if (nOut > 1) {
+        size_t nTo = 0;
+        int nFirst = -1;
+        for (size_t i = 0; i < rows.size(); i++) {
+            CXTPReportRow* pRow = rows[i];
+            if (pRow->m_bDropLogged) {
+                pRow->m_bDropLogged = FALSE;
+                pRow->m_nIndex = -1;
+                if (nFirst < 0)
+                    nFirst = (int)i;
+                continue;
+            }
+            rows[nTo++] = pRow;
+        }
+        rows.resize(nTo);
+        if (nFirst >= 0)
+            m_pRows->IndexesStaleFrom(nFirst);
+    }
+
+    // Rows whose records left: gone, the selection kept on the record as a
+    // full build keeps it.
+    for (CXTPReportRow* pRow : m_arrSortDrops) {
+        pRow->m_bDropLogged = FALSE;
+        CXTPReportRecord* pRecord = pRow->m_pRecord;
+        if (pRecord != nullptr && pRecord->m_bPlaceLogged && pRecord->m_pRow == pRow)
+            continue;  // put back into the collection: it keeps its row
+        if (pRecord != nullptr) {
+            if (pRow->m_bSelected)
+                pRecord->m_bSelectedMark = TRUE;
+            if (pRecord->m_pRow == pRow)
+                pRecord->m_pRow = nullptr;
+        }
+        pRow->m_pRecord = nullptr;
+        pRow->m_nIndex = -1;
+        if (!m_pRows->InBlock(pRow))
+            delete pRow;
+    }
+    m_arrSortDrops.clear();
+
+    // Each record to place gets its row (its own when it has one) where the
+    // sorted rows would hold it.
+    for (CXTPReportRecord* pRecord : m_arrSortPlace) {
+        pRecord->m_bPlaceLogged = FALSE;
+        CXTPReportRow* pRow = fnOwnRow(pRecord);
+        if (pRow != nullptr && pRow->m_nIndex >= 0)
+            continue;  // stayed in place
+        if (pRow == nullptr) {
+            pRow = new CXTPReportRow;
+            pRow->m_pControl = this;
+            pRow->m_pRecord = pRecord;
+            pRow->m_bSelected = pRecord->m_bSelectedMark;
+            pRecord->m_pRow = pRow;
+        }
+        pRecord->m_bSelectedMark = FALSE;
+        size_t lo = 0, hi = rows.size();
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (SortsBefore(pRecord, rows[mid]->m_pRecord))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        rows.insert(rows.begin() + (std::ptrdiff_t)lo, pRow);
+        pRow->m_nIndex = (int)lo;
+        m_pRows->IndexesStaleFrom((int)lo + 1);
+    }
+    m_arrSortPlace.clear();
+
+    m_nFocusedRow = -1;
+    if (pFocusedRecord != nullptr && pFocusedRecord->GetRecords() == m_pRecords) {
+        if (CXTPReportRow* pRow = fnOwnRow(pFocusedRecord))
+            m_nFocusedRow = m_pRows->IndexOf(pRow);
+    }
+    if (rows.size() >= 2)
+        m_nSelectionAnchor = -1;  // as the full sort does
+    if ((int)rows.size() != m_pRecords->GetCount()) {
+        // Not what the log says: build them all.
+        m_bRowsInStep = FALSE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CXTPReportControl::SortRows() {
     if (m_pSortColumn != nullptr && (m_pColumns->IndexOf(m_pSortColumn) < 0 || !m_pSortColumn->IsSortable()))
         m_pSortColumn = nullptr;
@@ -217,20 +400,11 @@ void CXTPReportControl::SortRows() {
     CXTPReportRecord* pFocused = m_nFocusedRow >= 0 && m_nFocusedRow < (int)rows.size()
                                      ? rows[(size_t)m_nFocusedRow]->m_pRecord
                                      : nullptr;
-    std::unordered_map<const CXTPReportRecordItem*, CaptionKey> keys;
+    SortKeys keys;
     keys.reserve(rows.size());
-    struct KeysInUse {
-        explicit KeysInUse(std::unordered_map<const CXTPReportRecordItem*, CaptionKey>* p) { g_pSortKeys = p; }
-        ~KeysInUse() { g_pSortKeys = nullptr; }
-    } inUse(&keys);
+    KeysInUse inUse(&keys);
     std::stable_sort(rows.begin(), rows.end(), [pColumn, bIncreasing](CXTPReportRow* a, CXTPReportRow* b) {
-        CXTPReportRecordItem* pA = a->m_pRecord != nullptr ? a->m_pRecord->GetItem(pColumn) : nullptr;
-        CXTPReportRecordItem* pB = b->m_pRecord != nullptr ? b->m_pRecord->GetItem(pColumn) : nullptr;
-        int n;
-        if (pA != nullptr)
-            n = pA->Compare(pColumn, pB);
-        else
-            n = pB != nullptr ? -pB->Compare(pColumn, nullptr) : 0;
+        int n = CompareByColumn(pColumn, a->m_pRecord, b->m_pRecord);
         return bIncreasing ? n < 0 : n > 0;
     });
     m_nFocusedRow = -1;

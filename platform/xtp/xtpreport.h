@@ -54,6 +54,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -229,8 +230,9 @@ public:
     CXTPReportRecord* GetRecord() const { return m_pRecord; }
 
     // Tells the record that what sizes its row changed (the caption, the
-    // value, the check box): the row is measured again. Setters call it; a
-    // derived item that changes its caption by other means calls it too.
+    // value, the check box): the row is measured again, and in a sorted
+    // grid the row takes its place again at the next Populate. Setters call
+    // it; a derived item that changes its caption by other means calls it too.
     void NoteChanged();
 
 protected:
@@ -344,11 +346,19 @@ private:
     friend class CXTPReportRow;
     friend class CXTPReportControl;
     friend class CXTPReportRecordItem;
+    // The items changed (added, removed, a caption or value set): counted,
+    // and told to the control, whose sorted rows may have to follow.
+    void NoteItemsChanged();
     CXTPReportRecords* m_pRecords = nullptr;
     int m_nIndex = -1;
+    // Increases with the record's position in its collection (not by one):
+    // set when the record is inserted, so that two records' order is known
+    // without numbering the records between them.
+    int64_t m_nOrder = 0;
     UINT m_nItemsVersion = 0;         // counts changes of the items (added, removed, a caption or value set)
     CXTPReportRow* m_pRow = nullptr;  // the row built for it by the last Populate
     BOOL m_bSelectedMark = FALSE;     // carries the selection across Populate
+    BOOL m_bPlaceLogged = FALSE;      // in the control's list of records whose sorted row is to be placed again
 };
 
 class VT_API CXTPReportRecords {
@@ -407,6 +417,11 @@ private:
     int IndexOf(const CXTPReportRecord* pRecord) const;
     void IndexesStaleFrom(int nIndex) { m_nIndexedBelow = std::min(m_nIndexedBelow, nIndex); }
     void Release(CXTPReportRecord* pRecord);
+    // Gives the record just inserted at the index its order between its
+    // neighbours' (CXTPReportRecord::m_nOrder), spreading the orders of the
+    // records around it when there is no room between them.
+    void SetOrderAt(int nIndex);
+    void SpreadOrdersAround(int nIndex);
     CXTPReportControl* m_pControl;
     vt::xtp::FrontVector<CXTPReportRecord*> m_arrRecords;  // newest first: inserted at the front
     mutable int m_nIndexedBelow = 0;  // records below this position carry their index
@@ -592,6 +607,7 @@ private:
     int m_nHeightGeneration = 0;            // and the record's items are as they were measured:
     UINT m_nHeightItemsVersion = 0;         // its m_nItemsVersion then
     BOOL m_bSelected = FALSE;
+    BOOL m_bDropLogged = FALSE;             // in the control's list of sorted rows whose record left
     CRect m_rcRow;
 };
 
@@ -888,6 +904,8 @@ public:
     void OnRecordInserted(int nIndex, CXTPReportRecord* pRecord);
     void OnRecordTaken(int nIndex);
     void OnRecordsReplaced();
+    // A record's items changed (a caption, a value, items added or removed).
+    void OnRecordItemsChanged(CXTPReportRecord* pRecord);
     void OnItemDestroyed(CXTPReportRecordItem* pItem);
     void OnColumnsChanged();
 
@@ -944,6 +962,13 @@ private:
 
     // Sorting (after the rows are built)
     void SortRows();
+    // Whether record a's row comes before record b's in the sorted rows: by
+    // the sort column's items in the sort's direction, ties in record order
+    // (what the stable sort of rows built in record order gives).
+    BOOL SortsBefore(CXTPReportRecord* pA, CXTPReportRecord* pB) const;
+    BOOL PopulateSortedByChanges(CXTPReportRecord* pFocusedRecord);
+    void ClearSortedLog();
+    BOOL SortedLogFull();
     void OnHeaderClickSort(CXTPReportColumn* pColumn);
 
     // Layout
@@ -1021,6 +1046,17 @@ private:
     BOOL m_bRowsInStep = FALSE;       // the rows are one per record, as the last full build made them
     BOOL m_bRowsVirtual = FALSE;      // ... in virtual mode
     std::vector<RowChange> m_arrRowChanges;
+    // Sorted rows in step: one per record, ordered by the sort column and
+    // direction they were sorted by. Between two Populates the kit keeps,
+    // instead of the log by index, the rows whose records left the
+    // collection and the records whose rows are to be placed again (records
+    // inserted, records whose items changed), each once; Populate removes
+    // those rows and puts each such record's row where a full sort would.
+    BOOL m_bRowsSorted = FALSE;
+    CXTPReportColumn* m_pRowsSortColumn = nullptr;
+    BOOL m_bRowsSortIncreasing = TRUE;
+    std::vector<CXTPReportRow*> m_arrSortDrops;       // rows whose records were taken (the row may have lost its record)
+    std::vector<CXTPReportRecord*> m_arrSortPlace;    // records in the collection, m_bPlaceLogged set
 
     // Mouse tracking between button-down and button-up.
     enum class Track { None, Rows, HeaderClick, HeaderResize };

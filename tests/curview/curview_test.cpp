@@ -545,6 +545,76 @@ TEST_F(CurViewTest, RowsStayInStepWithTheListThroughRandomPushesUpdatesAndFilter
 	EXPECT_TRUE(bSorted);
 }
 
+// Once the trader has sorted the view by a header click, pushes of new
+// tasks, updates of held ones and finished tasks keep the rows where a sort
+// made afresh puts them: after every push the rows, the focused task and
+// the checked-row selection are read, the header is clicked twice (the
+// other direction, then back, each a sort of all rows) and must show the
+// same.
+TEST_F(CurViewTest, PushesIntoASortedViewGiveTheRowsOfAFreshSort)
+{
+	struct MTask { std::string strID; __time32_t nSetTime; int nVersion; };
+	std::vector<MTask> aryList;
+	auto fnPush = [&](const MTask& t, int nType) {
+		std::unique_ptr<CTaskRecord> p(NewTestRecord(t.strID.c_str(), 0, t.nSetTime, "A1", 0));
+		p->nSendCount = t.nVersion;
+		m_host.Push(nType, { p.get() });
+	};
+	auto fnState = [&] {
+		std::string s;
+		for (int i = 0; i < RowCount(); i++)
+			s += TaskIDOf(RowRecord(i)) + (Grid()->GetRows()->GetAt(i)->IsSelected() ? "*" : "") + " ";
+		CXTPReportRow* pFocused = Grid()->GetFocusedRow();
+		return s + "focus " + (pFocused != nullptr ? TaskIDOf(pFocused->GetRecord()) : "-");
+	};
+
+	Open();
+	std::mt19937 rng(20261225);
+	int nSerial = 0;
+	for (int i = 0; i < 30; i++)
+	{
+		aryList.push_back({ "B" + std::to_string(nSerial++), kNow - (__time32_t)(rng() % 20), (int)(rng() % 5) });
+		fnPush(aryList.back(), kPush);
+	}
+	m_host.Pump();
+	int nColumn = 5;  // 設定時間: times to the second, many equal
+	ClickHeader(nColumn);
+	for (int nStep = 0; nStep < 120; nStep++)
+	{
+		SCOPED_TRACE(nStep);
+		int nOp = (int)(rng() % 10);
+		if (nOp < 4)
+		{
+			aryList.push_back({ "N" + std::to_string(nSerial++), kNow - (__time32_t)(rng() % 20), (int)(rng() % 5) });
+			fnPush(aryList.back(), kPush);
+		}
+		else if (nOp < 8)
+		{
+			MTask& t = aryList[rng() % aryList.size()];
+			t.nVersion = (int)(rng() % 5);
+			fnPush(t, kPush);
+		}
+		else if (nOp < 9 && aryList.size() > 2)
+		{
+			size_t i = rng() % aryList.size();
+			fnPush(aryList[i], TASKREC_UPDATE_FINISHED);
+			aryList.erase(aryList.begin() + (std::ptrdiff_t)i);
+		}
+		else
+		{
+			nColumn = nColumn == 5 ? 14 : 5;  // 已送出: changed by the updates
+			ClickHeader(nColumn);
+		}
+		m_host.Pump();
+		ASSERT_EQ(RowCount(), (int)aryList.size());
+		std::string strPushed = fnState();
+		ClickHeader(nColumn);
+		ClickHeader(nColumn);
+		m_host.Pump();
+		ASSERT_EQ(fnState(), strPushed);
+	}
+}
+
 TEST_F(CurViewTest, RemoveTaskRecMessageRemovesTheTaskAndFreesTheRecord)
 {
 	Open();

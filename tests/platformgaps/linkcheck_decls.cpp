@@ -1320,6 +1320,7 @@ __attribute__((weak)) void _ZNK16CXTPReportRecord8GetIndexEv();  // CXTPReportRe
 __attribute__((weak)) void _ZN16CXTPReportRecord14GetItemMetricsEP29XTP_REPORTRECORDITEM_DRAWARGSP28XTP_REPORTRECORDITEM_METRICS();  // CXTPReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*, XTP_REPORTRECORDITEM_METRICS*)
 __attribute__((weak)) void _ZNK16CXTPReportRecord10IsFilteredEv();  // CXTPReportRecord::IsFiltered() const
 __attribute__((weak)) void _ZN16CXTPReportRecord14DoPropExchangeEP16CXTPPropExchange();  // CXTPReportRecord::DoPropExchange(CXTPPropExchange*)
+__attribute__((weak)) void _ZN16CXTPReportRecord16NoteItemsChangedEv();  // CXTPReportRecord::NoteItemsChanged()
 __attribute__((weak)) void _ZN17CXTPReportRecordsC1EP17CXTPReportControl();  // CXTPReportRecords::CXTPReportRecords(CXTPReportControl*)
 __attribute__((weak)) void _ZN17CXTPReportRecordsD1Ev();  // CXTPReportRecords::~CXTPReportRecords()
 __attribute__((weak)) void _ZNK17CXTPReportRecords8GetCountEv();  // CXTPReportRecords::GetCount() const
@@ -1332,6 +1333,8 @@ __attribute__((weak)) void _ZN17CXTPReportRecords6TakeAtEi();  // CXTPReportReco
 __attribute__((weak)) void _ZN17CXTPReportRecords14SetVirtualModeEP16CXTPReportRecordi();  // CXTPReportRecords::SetVirtualMode(CXTPReportRecord*, int)
 __attribute__((weak)) void _ZNK17CXTPReportRecords7IndexOfEPK16CXTPReportRecord();  // CXTPReportRecords::IndexOf(CXTPReportRecord const*) const
 __attribute__((weak)) void _ZN17CXTPReportRecords7ReleaseEP16CXTPReportRecord();  // CXTPReportRecords::Release(CXTPReportRecord*)
+__attribute__((weak)) void _ZN17CXTPReportRecords10SetOrderAtEi();  // CXTPReportRecords::SetOrderAt(int)
+__attribute__((weak)) void _ZN17CXTPReportRecords18SpreadOrdersAroundEi();  // CXTPReportRecords::SpreadOrdersAround(int)
 __attribute__((weak)) void _ZNK16CXTPReportColumn15GetRuntimeClassEv();  // CXTPReportColumn::GetRuntimeClass() const
 __attribute__((weak)) void _ZN16CXTPReportColumnC1EiPKciiiii();  // CXTPReportColumn::CXTPReportColumn(int, char const*, int, int, int, int, int)
 __attribute__((weak)) void _ZN16CXTPReportColumnD1Ev();  // CXTPReportColumn::~CXTPReportColumn()
@@ -1436,6 +1439,7 @@ __attribute__((weak)) void _ZN17CXTPReportControl15OnRecordRemovedEP16CXTPReport
 __attribute__((weak)) void _ZN17CXTPReportControl16OnRecordInsertedEiP16CXTPReportRecord();  // CXTPReportControl::OnRecordInserted(int, CXTPReportRecord*)
 __attribute__((weak)) void _ZN17CXTPReportControl13OnRecordTakenEi();  // CXTPReportControl::OnRecordTaken(int)
 __attribute__((weak)) void _ZN17CXTPReportControl17OnRecordsReplacedEv();  // CXTPReportControl::OnRecordsReplaced()
+__attribute__((weak)) void _ZN17CXTPReportControl20OnRecordItemsChangedEP16CXTPReportRecord();  // CXTPReportControl::OnRecordItemsChanged(CXTPReportRecord*)
 __attribute__((weak)) void _ZN17CXTPReportControl15OnItemDestroyedEP20CXTPReportRecordItem();  // CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem*)
 __attribute__((weak)) void _ZN17CXTPReportControl16OnColumnsChangedEv();  // CXTPReportControl::OnColumnsChanged()
 __attribute__((weak)) void _ZN17CXTPReportControl7OnPaintEv();  // CXTPReportControl::OnPaint()
@@ -1466,6 +1470,10 @@ __attribute__((weak)) void _ZN17CXTPReportControl8TrackTipE6CPoint();  // CXTPRe
 __attribute__((weak)) void _ZN17CXTPReportControl7ShowTipEv();  // CXTPReportControl::ShowTip()
 __attribute__((weak)) void _ZN17CXTPReportControl7HideTipEv();  // CXTPReportControl::HideTip()
 __attribute__((weak)) void _ZN17CXTPReportControl8SortRowsEv();  // CXTPReportControl::SortRows()
+__attribute__((weak)) void _ZNK17CXTPReportControl11SortsBeforeEP16CXTPReportRecordS1_();  // CXTPReportControl::SortsBefore(CXTPReportRecord*, CXTPReportRecord*) const
+__attribute__((weak)) void _ZN17CXTPReportControl23PopulateSortedByChangesEP16CXTPReportRecord();  // CXTPReportControl::PopulateSortedByChanges(CXTPReportRecord*)
+__attribute__((weak)) void _ZN17CXTPReportControl14ClearSortedLogEv();  // CXTPReportControl::ClearSortedLog()
+__attribute__((weak)) void _ZN17CXTPReportControl13SortedLogFullEv();  // CXTPReportControl::SortedLogFull()
 __attribute__((weak)) void _ZN17CXTPReportControl17OnHeaderClickSortEP16CXTPReportColumn();  // CXTPReportControl::OnHeaderClickSort(CXTPReportColumn*)
 __attribute__((weak)) void _ZNK17CXTPReportControl18UpdateColumnWidthsEv();  // CXTPReportControl::UpdateColumnWidths() const
 __attribute__((weak)) void _ZN17CXTPReportControl16MeasureRowHeightEP13CXTPReportRow();  // CXTPReportControl::MeasureRowHeight(CXTPReportRow*)
@@ -2780,6 +2788,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN16CXTPReportRecord14GetItemMetricsEP29XTP_REPORTRECORDITEM_DRAWARGSP28XTP_REPORTRECORDITEM_METRICS,
     _ZNK16CXTPReportRecord10IsFilteredEv,
     _ZN16CXTPReportRecord14DoPropExchangeEP16CXTPPropExchange,
+    _ZN16CXTPReportRecord16NoteItemsChangedEv,
     _ZN17CXTPReportRecordsC1EP17CXTPReportControl,
     _ZN17CXTPReportRecordsD1Ev,
     _ZNK17CXTPReportRecords8GetCountEv,
@@ -2792,6 +2801,8 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportRecords14SetVirtualModeEP16CXTPReportRecordi,
     _ZNK17CXTPReportRecords7IndexOfEPK16CXTPReportRecord,
     _ZN17CXTPReportRecords7ReleaseEP16CXTPReportRecord,
+    _ZN17CXTPReportRecords10SetOrderAtEi,
+    _ZN17CXTPReportRecords18SpreadOrdersAroundEi,
     _ZNK16CXTPReportColumn15GetRuntimeClassEv,
     _ZN16CXTPReportColumnC1EiPKciiiii,
     _ZN16CXTPReportColumnD1Ev,
@@ -2896,6 +2907,7 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl16OnRecordInsertedEiP16CXTPReportRecord,
     _ZN17CXTPReportControl13OnRecordTakenEi,
     _ZN17CXTPReportControl17OnRecordsReplacedEv,
+    _ZN17CXTPReportControl20OnRecordItemsChangedEP16CXTPReportRecord,
     _ZN17CXTPReportControl15OnItemDestroyedEP20CXTPReportRecordItem,
     _ZN17CXTPReportControl16OnColumnsChangedEv,
     _ZN17CXTPReportControl7OnPaintEv,
@@ -2926,6 +2938,10 @@ void (*const kPlatformDeclaredFunctions[])() = {
     _ZN17CXTPReportControl7ShowTipEv,
     _ZN17CXTPReportControl7HideTipEv,
     _ZN17CXTPReportControl8SortRowsEv,
+    _ZNK17CXTPReportControl11SortsBeforeEP16CXTPReportRecordS1_,
+    _ZN17CXTPReportControl23PopulateSortedByChangesEP16CXTPReportRecord,
+    _ZN17CXTPReportControl14ClearSortedLogEv,
+    _ZN17CXTPReportControl13SortedLogFullEv,
     _ZN17CXTPReportControl17OnHeaderClickSortEP16CXTPReportColumn,
     _ZNK17CXTPReportControl18UpdateColumnWidthsEv,
     _ZN17CXTPReportControl16MeasureRowHeightEP13CXTPReportRow,
@@ -4239,6 +4255,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*, XTP_REPORTRECORDITEM_METRICS*)",
     "CXTPReportRecord::IsFiltered() const",
     "CXTPReportRecord::DoPropExchange(CXTPPropExchange*)",
+    "CXTPReportRecord::NoteItemsChanged()",
     "CXTPReportRecords::CXTPReportRecords(CXTPReportControl*)",
     "CXTPReportRecords::~CXTPReportRecords()",
     "CXTPReportRecords::GetCount() const",
@@ -4251,6 +4268,8 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportRecords::SetVirtualMode(CXTPReportRecord*, int)",
     "CXTPReportRecords::IndexOf(CXTPReportRecord const*) const",
     "CXTPReportRecords::Release(CXTPReportRecord*)",
+    "CXTPReportRecords::SetOrderAt(int)",
+    "CXTPReportRecords::SpreadOrdersAround(int)",
     "CXTPReportColumn::GetRuntimeClass() const",
     "CXTPReportColumn::CXTPReportColumn(int, char const*, int, int, int, int, int)",
     "CXTPReportColumn::~CXTPReportColumn()",
@@ -4355,6 +4374,7 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::OnRecordInserted(int, CXTPReportRecord*)",
     "CXTPReportControl::OnRecordTaken(int)",
     "CXTPReportControl::OnRecordsReplaced()",
+    "CXTPReportControl::OnRecordItemsChanged(CXTPReportRecord*)",
     "CXTPReportControl::OnItemDestroyed(CXTPReportRecordItem*)",
     "CXTPReportControl::OnColumnsChanged()",
     "CXTPReportControl::OnPaint()",
@@ -4385,6 +4405,10 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::ShowTip()",
     "CXTPReportControl::HideTip()",
     "CXTPReportControl::SortRows()",
+    "CXTPReportControl::SortsBefore(CXTPReportRecord*, CXTPReportRecord*) const",
+    "CXTPReportControl::PopulateSortedByChanges(CXTPReportRecord*)",
+    "CXTPReportControl::ClearSortedLog()",
+    "CXTPReportControl::SortedLogFull()",
     "CXTPReportControl::OnHeaderClickSort(CXTPReportColumn*)",
     "CXTPReportControl::UpdateColumnWidths() const",
     "CXTPReportControl::MeasureRowHeight(CXTPReportRow*)",
@@ -4411,5 +4435,5 @@ const char* const kPlatformDeclaredFunctionNames[] = {
     "CXTPReportControl::PopulateByChanges(CXTPReportRecord*, int)",
 };
 extern const std::size_t kPlatformDeclaredFunctionCount;
-const std::size_t kPlatformDeclaredFunctionCount = 1456;
+const std::size_t kPlatformDeclaredFunctionCount = 1464;
 // NOLINTEND
