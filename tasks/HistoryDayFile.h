@@ -83,7 +83,9 @@ public:
 	};
 
 private:
-	struct DAY
+	// A cache line of its own: the readings of two days take from theirs
+	// at the same time.
+	struct alignas(64) DAY
 	{
 		std::vector<CTaskRecord*> aryRecords;  // a taken record's entry is NULL
 		size_t nTaken = 0;                     // those before it are taken

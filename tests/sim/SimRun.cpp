@@ -505,6 +505,25 @@ struct CRunner::Impl
 		return str;
 	}
 
+	// A save reads the clock once: the save date is the date of the save
+	// time, and a day file's save date is the day it is named for.
+	bool SaveStampAgrees(const std::string& strKey, bool bDay, std::string& strError) const
+	{
+		const std::string strText = ReadTestFile(PathOf(strKey).string());
+		const std::string strTime = "<Result SaveTime='", strDate = "'>\n<Data SaveDate='";
+		size_t nTime = strText.find(strTime);
+		size_t nDate = nTime == std::string::npos ? nTime : nTime + strTime.size() + 15;
+		bool bAgrees = nDate != std::string::npos && strText.compare(nDate, strDate.size(), strDate) == 0;
+		std::string strSaveDate = bAgrees ? strText.substr(nDate + strDate.size(), 8) : "";
+		bAgrees = bAgrees && strText.compare(nTime + strTime.size(), 8, strSaveDate) == 0;
+		if (bAgrees && bDay)
+			bAgrees = strKey.compare(strKey.size() - 12, 8, strSaveDate) == 0;
+		if (!bAgrees)
+			strError = "file " + strKey + ": its save time and date disagree\n  " +
+			           strText.substr(0, std::min<size_t>(strText.size(), 100));
+		return bAgrees;
+	}
+
 	bool CheckFiles(std::string& strError)
 	{
 		// Every task file on disk is one the model knows, with its records.
@@ -536,6 +555,8 @@ struct CRunner::Impl
 				return false;
 			}
 			bool bDay = kv.first.find("/HisTaskRecord_") != std::string::npos;
+			if (!SaveStampAgrees(kv.first, bDay, strError))
+				return false;
 			std::string strActual = FileRecords(kv.first, bDay), strExpected = ModelRecords(kv.second, bDay);
 			if (strActual != strExpected)
 			{
