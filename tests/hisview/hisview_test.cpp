@@ -617,7 +617,9 @@ TEST_F(HisViewTest, ARereadGivesWhatAFreshViewReads)
 		EXPECT_TRUE(aryCells == aryFresh);
 		EXPECT_TRUE(strSaved == strFresh);
 		if (nRound == 2)
+		{
 			EXPECT_NE(strSaved.find("strTouchCond='量 &gt; 1000&#10;且 價 &lt; 2'"), std::string::npos);
+		}
 	}
 }
 
