@@ -109,6 +109,45 @@ template <class FNTEXT> static void AddCurrentTask(FNTEXT fnText, CPtrArray* pAr
 	}
 }
 
+// The value of one field of the records of a read, kept from record to
+// record: tasks of one rule follow each other with the same raw data, and
+// a value equal to the one before shares its buffer (one buffer to make and
+// to free for the run).
+class CRepeatedValue
+{
+public:
+	// The attribute's value (empty when it is missing).
+	void Get(CTaskFileAttrs& attrs, LPCTSTR lpszName, CString* pStr)
+	{
+		const VT_XML_ATTRIBUTE* pAttr = attrs.Find(lpszName);
+		if (pAttr == NULL)
+		{
+			pStr->Empty();
+			return;
+		}
+		if (pAttr->cbValue > 0 && (UINT)m_strLast.GetLength() == pAttr->cbValue &&
+		    memcmp((LPCTSTR)m_strLast, pAttr->pszValue, pAttr->cbValue) == 0)
+		{
+			m_shares.Share(m_strLast, pStr);
+			return;
+		}
+		try
+		{
+			*pStr = CString(pAttr->pszValue, (int)pAttr->cbValue);
+		}
+		catch (CMemoryException* e)
+		{
+			e->Delete();
+			_com_issue_error(E_OUTOFMEMORY);
+		}
+		m_strLast = *pStr;
+	}
+
+private:
+	CString m_strLast;
+	CStringShares m_shares;  // the shares of m_strLast's buffer; given back before m_strLast goes
+};
+
 // The records of a file read straight from its bytes, kept aside until the
 // read is known to have succeeded.
 class CCurrentTaskReading : public CTaskFileSink
@@ -117,8 +156,16 @@ public:
 	void OnRecord(const VT_XML_ATTRIBUTE* pAttrs, UINT nCount) override
 	{
 		CTaskFileAttrs attrs(pAttrs, nCount);
-		AddCurrentTask([&attrs](LPCTSTR lpszName, CString* pStr) { attrs.GetStringDef(lpszName, pStr, ""); },
-		               &m_aryRead, &m_blocks);
+		AddCurrentTask(
+		    [this, &attrs](LPCTSTR lpszName, CString* pStr) {
+			    if (strcmp(lpszName, "strRawSettingData") == 0)
+				    m_settingData.Get(attrs, lpszName, pStr);
+			    else if (strcmp(lpszName, "strRawRuleData") == 0)
+				    m_ruleData.Get(attrs, lpszName, pStr);
+			    else
+				    attrs.GetStringDef(lpszName, pStr, "");
+		    },
+		    &m_aryRead, &m_blocks);
 	}
 	void Drop() override
 	{
@@ -138,6 +185,8 @@ public:
 private:
 	CPtrArray m_aryRead;
 	CTaskRecordBlocks m_blocks;  // the records of m_aryRead
+	CRepeatedValue m_settingData;
+	CRepeatedValue m_ruleData;
 };
 
 BOOL ReadCurrentTaskFile(const CString& strPath, CPtrArray* pAryTaskRec, CTaskRecordBlocks* pBlocks)

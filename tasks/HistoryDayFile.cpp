@@ -144,8 +144,8 @@ CSpareRecords::CSpareRecords(std::vector<CTaskRecord*>&& aryRecords, const std::
 		size_t nDay = 0;
 		for (size_t i = 0; i < aryAll.size(); i++)
 		{
-			if (i + 8 < aryAll.size())
-				__builtin_prefetch(&aryAll[i + 8]->nHisSaveTime);
+			if (i + 24 < aryAll.size())
+				__builtin_prefetch(&aryAll[i + 24]->nHisSaveTime);
 			CTaskRecord* p = aryAll[i];
 			const __time32_t t = p->nHisSaveTime;
 			if (nDays > 0 && !(t >= aryBounds[nDay + 1] && t < aryBounds[nDay]))

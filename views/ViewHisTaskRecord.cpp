@@ -263,7 +263,7 @@ BOOL CViewHisTaskRecord::AddRecords()
 		const CTaskRecord* pLast = NULL;  // the last record asked about, and its answer
 		BOOL bLastShown = FALSE;
 		const int nCount = (int)m_aryTaskRec.GetSize();
-		const int nAhead = 8;
+		const int nAhead = 24;
 		for (int i = 0; i < nCount; i++)
 		{
 			// Each record is a block of its own, seldom in the cache: the

@@ -60,6 +60,11 @@ TEST_F(TaskFileTest, ReadsOnlyTheTaskRecordChildrenOfTheFirstData)
 		  "<?xml version='1.0' encoding='UTF-8'?>\n<Result>\n" +
 		      Data(TaskLine("R1", std::string((const char*)u8"許功蓋"), std::string((const char*)u8"測試\\"))) + "</Result>",
 		  { { "R1", "\xB3\x5C\xA5\x5C\xBB\x5C", "\xB4\xFA\xB8\xD5\\" } } },
+		{ "repeated data, with a missing and an empty value between",
+		  Doc(Data(TaskLine("R1", "S", "D") + TaskLine("R2", "S", "D") +
+		           "<TaskRecord strRuleID='R3' strRawRuleData='D' />\n" + TaskLine("R4", "S", "") +
+		           TaskLine("R5", "S", "D"))),
+		  { { "R1", "S", "D" }, { "R2", "S", "D" }, { "R3", "", "D" }, { "R4", "S", "" }, { "R5", "S", "D" } } },
 		{ "a DOCTYPE without entities is tolerated",
 		  "<?xml version='1.0' encoding='big5'?>\n<!DOCTYPE Result>\n<Result>\n" + Data(TaskLine("R1", "S1", "D1")) +
 		      "</Result>",
@@ -180,6 +185,33 @@ TEST_F(TaskFileTest, AFailedReadDoesNotConvertTheKeptRecordsAgain)
 	// The next read fails: the kept records stay as they were converted.
 	WriteTestFile(UserFile(), "not xml");
 	EXPECT_EQ(Reload(pView.get()), aryConverted);
+}
+
+// Records read with the same data stay apart: a host that changes one
+// record's rule data in place, or answers with a new form for another,
+// changes that record alone.
+TEST_F(TaskFileTest, RecordsReadWithTheSameDataStayApart)
+{
+	WriteTestFile(UserFile(), Doc(Data(TaskLine("R1", "S", "D") + TaskLine("R2", "S", "D") + TaskLine("R3", "S", "D") +
+	                                   TaskLine("R4", "S", "D"))));
+	m_host.m_fnConvertRawRuleData = [](CTaskRecord* pRecord, CString* pIn, CString* pOut) -> BOOL {
+		if (pRecord->strRuleID == "R2")
+		{
+			*pIn += "+";
+			pRecord->strRawSettingData.SetAt(0, 'T');
+			return FALSE;
+		}
+		if (pRecord->strRuleID == "R3")
+		{
+			*pOut = "X";
+			return TRUE;
+		}
+		return FALSE;
+	};
+	ViewPtr pView = OpenView();
+	ASSERT_TRUE(pView);
+	const std::vector<Rec> aryExpected = { { "R1", "S", "D" }, { "R2", "T", "D+" }, { "R3", "S", "X" }, { "R4", "S", "D" } };
+	EXPECT_EQ(Loaded(pView.get()), aryExpected);
 }
 
 }  // namespace
