@@ -253,6 +253,17 @@ struct CRunner::Impl
 
 	void Pump() { host.Pump(); }
 
+	// Runs fn on a clock that starts a second before midnight and moves on a
+	// second at every reading; the clock stands still again where it got to.
+	template <typename Fn> void AcrossMidnight(Fn fn)
+	{
+		model.m_nNow = CModel::LastSecondOfDay(model.m_nNow);
+		::VtSetAdvancingTime(model.m_nNow, 1);
+		fn();
+		model.m_nNow = ::VtGetCurrentTime();
+		::VtSetCurrentTime(model.m_nNow);
+	}
+
 	// Mouse input at a point of a window, through the host's top-level window.
 	void Mouse(HWND hWnd, POINT pt, UINT nMsg)
 	{
@@ -681,11 +692,7 @@ bool CRunner::Step(const Op& op, std::string& strError)
 			s.Release(op.a, op.b != 0);
 			break;
 		}
-		m.m_nNow = CModel::LastSecondOfDay(m.m_nNow);
-		::VtSetAdvancingTime(m.m_nNow, 1);
-		s.Release(op.a, op.b != 0);
-		m.m_nNow = ::VtGetCurrentTime();
-		::VtSetCurrentTime(m.m_nNow);
+		s.AcrossMidnight([&]() { s.Release(op.a, op.b != 0); });
 		break;
 	}
 	case OP_PUSH:
@@ -745,10 +752,20 @@ bool CRunner::Step(const Op& op, std::string& strError)
 			// The posted 查詢 clicks run when the step's loop runs; a push
 			// may come before it, and after a reload that saved a reload
 			// that reads.
-			bool bFirst = op.c == 2 ? false : op.b != 0;
-			s.apView[op.a]->ReloadAccounts(bFirst);
-			m.Reload(op.a, bFirst);
-			if (op.c != 0)
+			bool bFirst = op.c == 2 || op.c == 3 ? false : op.b != 0;
+			// c = 3: the reload's save runs across midnight (as a release's,
+			// and not when the current view's reload hands tasks over).
+			if (op.c == 3 && !(op.a == 0 && m.m_cur.bAlive && m.m_his.bAlive))
+				s.AcrossMidnight([&]() {
+					s.apView[op.a]->ReloadAccounts(bFirst);
+					m.Reload(op.a, bFirst);
+				});
+			else
+			{
+				s.apView[op.a]->ReloadAccounts(bFirst);
+				m.Reload(op.a, bFirst);
+			}
+			if (op.c == 1 || op.c == 2)
 			{
 				int nType = CModel::ArrivalType(op.a);
 				s.PushReal(op.a, nType, aryRecs);

@@ -171,8 +171,8 @@ std::vector<Op> Decode(const uint8_t* pData, size_t nSize, size_t nMaxOps, bool 
 		case OP_RELOAD:
 			op.a = a % 2;
 			op.b = b % 2;
-			op.c = c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
-			if (op.c != 0)
+			op.c = c % 8 == 7 ? 3 : c % 4 == 1 ? 1 : c % 4 == 2 ? 2 : 0;
+			if (op.c == 1 || op.c == 2)
 				ReadRecs(r, op);
 			break;
 		case OP_SELECT: op.a = a % 2; op.b = b % 6; break;

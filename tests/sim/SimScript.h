@@ -28,7 +28,8 @@ enum OpKind : uint8_t {
 	OP_SETUSERID,    // a = view, b = user
 	OP_HOST,         // a = what (see HostWhat), b = value
 	OP_RELOAD,       // a = view, b = flag; c = 1: the host pushes recs before its loop runs the posted 查詢,
-	                 // c = 2: ReloadAccounts(FALSE), a push of recs, ReloadAccounts(TRUE), then the loop
+	                 // c = 2: ReloadAccounts(FALSE), a push of recs, ReloadAccounts(TRUE), then the loop;
+	                 // c = 3: ReloadAccounts(FALSE) whose save runs across midnight (as OP_RELEASE's c = 1)
 	OP_SELECT,       // a = view, b = combo item
 	OP_QUERY,        // a = stock text (current view): type it and press 查詢
 	OP_CLICK,        // a = row, b = button (0 刪 1 啟 2 停 3 代入); between press and release
